@@ -1,0 +1,29 @@
+// 8-bit ANSI string helpers. Letter case is folded for ASCII letters only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zub {
+
+std::string UpperCase(std::string text);
+std::string LowerCase(std::string text);
+bool SameText(const std::string& a, const std::string& b);
+// <0, 0 or >0 like strcmp, after folding ASCII letters to upper case.
+int CompareText(const std::string& a, const std::string& b);
+bool StartsText(const std::string& prefix, const std::string& text);
+bool EndsText(const std::string& suffix, const std::string& text);
+// Position (from 1) of the first occurrence of what in text, 0 when there is none.
+size_t Pos(const std::string& what, const std::string& text);
+// Position (from 1) of what in text under ASCII case folding, 0 when there is none.
+size_t PosText(const std::string& what, const std::string& text);
+// Drops leading and trailing characters up to and including the blank (control characters too).
+std::string Trim(const std::string& text);
+std::string TrimLeft(const std::string& text);
+std::string TrimRight(const std::string& text);
+// Replaces every occurrence of from with to (from must not be empty).
+std::string StringReplaceAll(std::string text, const std::string& from, const std::string& to);
+// Same, matching from without regard to ASCII letter case.
+std::string StringReplaceAllText(std::string text, const std::string& from, const std::string& to);
+
+}  // namespace zub

@@ -1,0 +1,66 @@
+#include "base/stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/exceptions.h"
+
+namespace zub {
+
+int64_t Stream::Size() {
+  int64_t here = Seek(0, SeekOrigin::Current);
+  int64_t end = Seek(0, SeekOrigin::End);
+  Seek(here, SeekOrigin::Begin);
+  return end;
+}
+
+void Stream::ReadBuffer(void* buffer, int32_t count) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (count > 0) {
+    int32_t n = Read(p, count);
+    if (n <= 0) throw EReadError();
+    p += n;
+    count -= n;
+  }
+}
+
+void Stream::WriteBuffer(const void* buffer, int32_t count) {
+  if (count <= 0) return;
+  if (Write(buffer, count) != count) throw EWriteError();
+}
+
+void Stream::CopyFrom(Stream& source, int64_t count) {
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(count > 0 ? count : 1, 65536)));
+  while (count > 0) {
+    int32_t n = static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(buffer.size())));
+    source.ReadBuffer(buffer.data(), n);
+    WriteBuffer(buffer.data(), n);
+    count -= n;
+  }
+}
+
+int32_t MemoryStream::Read(void* buffer, int32_t count) {
+  if (count <= 0 || position_ >= static_cast<int64_t>(data_.size())) return 0;
+  int64_t n = std::min<int64_t>(count, static_cast<int64_t>(data_.size()) - position_);
+  std::memcpy(buffer, data_.data() + position_, static_cast<size_t>(n));
+  position_ += n;
+  return static_cast<int32_t>(n);
+}
+
+int32_t MemoryStream::Write(const void* buffer, int32_t count) {
+  if (count <= 0) return 0;
+  size_t end = static_cast<size_t>(position_) + static_cast<size_t>(count);
+  if (end > data_.size()) data_.resize(end);
+  std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
+  position_ = static_cast<int64_t>(end);
+  return count;
+}
+
+int64_t MemoryStream::Seek(int64_t offset, SeekOrigin origin) {
+  int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? position_ : Size();
+  int64_t target = base + offset;
+  if (target >= 0) position_ = target;
+  return position_;
+}
+
+}  // namespace zub

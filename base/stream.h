@@ -1,0 +1,66 @@
+// Byte streams: every read and write of the core goes through them, so that the
+// archive and segment code can run on files and in memory alike.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zub {
+
+enum class SeekOrigin { Begin, Current, End };
+
+class Stream {
+ public:
+  virtual ~Stream() = default;
+  // Reads up to count bytes; returns how many were read (0 at the end).
+  virtual int32_t Read(void* buffer, int32_t count) = 0;
+  // Writes up to count bytes; returns how many were written.
+  virtual int32_t Write(const void* buffer, int32_t count) = 0;
+  virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
+
+  int64_t Position() { return Seek(0, SeekOrigin::Current); }
+  void SetPosition(int64_t position) { Seek(position, SeekOrigin::Begin); }
+  virtual int64_t Size();
+
+  // Exactly count bytes or EReadError ("Stream read error").
+  void ReadBuffer(void* buffer, int32_t count);
+  // Exactly count bytes or EWriteError ("Stream write error").
+  void WriteBuffer(const void* buffer, int32_t count);
+  // Copies count bytes from source at its position; raises like ReadBuffer/WriteBuffer.
+  void CopyFrom(Stream& source, int64_t count);
+};
+
+class MemoryStream : public Stream {
+ public:
+  MemoryStream() = default;
+  explicit MemoryStream(std::vector<uint8_t> data) : data_(std::move(data)) {}
+  MemoryStream(const void* data, size_t size)
+      : data_(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size) {}
+
+  int32_t Read(void* buffer, int32_t count) override;
+  int32_t Write(const void* buffer, int32_t count) override;
+  int64_t Seek(int64_t offset, SeekOrigin origin) override;
+  int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+
+  const std::vector<uint8_t>& Data() const { return data_; }
+  std::vector<uint8_t>& Data() { return data_; }
+  void Clear() {
+    data_.clear();
+    position_ = 0;
+  }
+
+ private:
+  std::vector<uint8_t> data_;
+  int64_t position_ = 0;
+};
+
+// A stream on an open file of the file system seam.
+class FileStream : public Stream {
+ public:
+  // Sets the last-write time (DOS date and time, local) through the open file.
+  virtual bool SetDosFileTime(uint32_t dosDateTime) = 0;
+  virtual std::string FileName() const = 0;
+};
+
+}  // namespace zub

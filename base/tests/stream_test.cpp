@@ -1,0 +1,59 @@
+#include "base/stream.h"
+
+#include <gtest/gtest.h>
+
+#include "base/exceptions.h"
+#include "base/little_endian.h"
+
+namespace zub {
+namespace {
+
+TEST(MemoryStream, ReadsWritesAndSeeks) {
+  MemoryStream s;
+  s.WriteBuffer("hello", 5);
+  EXPECT_EQ(s.Size(), 5);
+  s.SetPosition(1);
+  char buf[8] = {};
+  EXPECT_EQ(s.Read(buf, 8), 4);
+  EXPECT_STREQ(buf, "ello");
+  EXPECT_EQ(s.Read(buf, 8), 0);
+  s.Seek(-2, SeekOrigin::End);
+  s.WriteBuffer("LOOO", 4);
+  EXPECT_EQ(std::string(s.Data().begin(), s.Data().end()), "helLOOO");
+}
+
+TEST(MemoryStream, ShortReadRaisesStreamReadError) {
+  MemoryStream s("abc", 3);
+  char buf[4];
+  try {
+    s.ReadBuffer(buf, 4);
+    FAIL() << "no exception";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), "Stream read error");
+  }
+}
+
+TEST(Stream, CopyFromCopiesExactlyTheCount) {
+  std::vector<uint8_t> data(200000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
+  MemoryStream src(data), dst;
+  src.SetPosition(10);
+  dst.CopyFrom(src, 150000);
+  ASSERT_EQ(dst.Size(), 150000);
+  EXPECT_EQ(dst.Data()[0], data[10]);
+  EXPECT_EQ(dst.Data()[149999], data[150009]);
+  EXPECT_THROW(dst.CopyFrom(src, 50000), EReadError);
+}
+
+TEST(LittleEndian, RoundTrips) {
+  uint8_t b[4];
+  PutLE32(b, 0x89ABCDEF);
+  EXPECT_EQ(b[0], 0xEF);
+  EXPECT_EQ(GetLE32(b), 0x89ABCDEFu);
+  EXPECT_EQ(GetLE32s(b), int32_t(0x89ABCDEF));
+  PutLE16(b, 0xFFFE);
+  EXPECT_EQ(GetLE16s(b), -2);
+}
+
+}  // namespace
+}  // namespace zub

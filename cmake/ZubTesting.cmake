@@ -1,0 +1,48 @@
+# Test helpers shared by every layer.
+#
+#   zub_add_test(name sources... LIBS libs... [NO_DISCOVER])
+#
+# builds a GoogleTest program and registers its tests with CTest. In the
+# Windows build the program runs under Wine (the emulator set below), in a
+# private prefix inside the build tree that the first test creates and the
+# last one stops.
+include(GoogleTest)
+
+if(ZUB_WINDOWS)
+  if(NOT TARGET gtest_main)
+    set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  endif()
+  set(ZUB_GTEST_LIBS gtest gmock gtest_main)
+  set(ZUB_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(ZUB_WINEARCH win64)
+  else()
+    set(ZUB_WINEARCH win32)
+  endif()
+  set(ZUB_WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run --arch ${ZUB_WINEARCH} --prefix ${ZUB_WINEPREFIX})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZUB_WINE_RUN} CACHE STRING "Runs Windows programs under Wine" FORCE)
+  # The prefix is made once before the first Windows test and its server stopped after the last.
+  add_test(NAME wine_prefix_setup COMMAND ${ZUB_WINE_RUN} --init)
+  set_tests_properties(wine_prefix_setup PROPERTIES FIXTURES_SETUP wine)
+  add_test(NAME wine_server_stop COMMAND ${ZUB_WINE_RUN} --stop)
+  set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine)
+else()
+  find_package(GTest REQUIRED)
+  set(ZUB_GTEST_LIBS GTest::gtest GTest::gmock GTest::gtest_main)
+endif()
+
+function(zub_add_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ZUB_GTEST_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(ZUB_WINDOWS)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      PROPERTIES FIXTURES_REQUIRED wine)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  endif()
+endfunction()
