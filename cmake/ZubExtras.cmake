@@ -1,0 +1,28 @@
+# Fuzzers and benchmarks, declared by each layer next to its code.
+#
+#   zub_add_fuzzer(name source LIBS libs...)     libFuzzer target (preset "fuzz", clang)
+#   zub_add_benchmark(name sources... LIBS libs...)   Google Benchmark program (preset "bench")
+
+function(zub_add_fuzzer name source)
+  if(NOT ZUB_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  set_property(GLOBAL APPEND PROPERTY ZUB_FUZZERS ${name})
+endfunction()
+
+function(zub_add_benchmark name)
+  if(NOT ZUB_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+endfunction()
