@@ -1,0 +1,40 @@
+// The codec run: buffered, unscrambled input of one member's stored data,
+// progress reports, buffered output and the output sum. All decoders read and
+// write through it. Its state belongs to one run object, so nothing carries
+// over from one member to the next.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "archive/arc_types.h"
+#include "base/stream.h"
+
+namespace zub {
+
+struct CodecRunOptions {
+  bool Scrambled = false;              // the member's Lock is 2
+  int32_t Key = 0;                     // the engine's Key; unscrambling needs it non-zero
+  TShowProgressEvent OnShowProgress;   // may answer -1 to abort the member
+  std::function<void()> YieldTimeSlice;  // called after each input buffer
+};
+
+// Decodes one member of method coRLE, coLZH or coLZH5 from source (positioned at
+// its first stored byte) into target; returns the computed checksum (the sum of
+// the bytes written). Raises ELZHBadDecodeTable on damaged code lengths.
+uint32_t RunCodec(Stream& target, Stream& source, int32_t CompressedSize, int32_t ExpandedSize,
+                  TCompressionMethod Method, const CodecRunOptions& options);
+
+// The writing side, for the install maker and the tests: encodes inputSize bytes
+// of input with method (coNone copies) into output.
+struct EncodeResult {
+  int64_t PackedSize = 0;  // bytes written to output
+  uint32_t Checksum = 0;   // sum of the input bytes, as the decoder will compute it
+};
+EncodeResult EncodeMember(TCompressionMethod method, Stream& input, int64_t inputSize, Stream& output);
+
+// Scrambles stored bytes with the key the way a locked member (Lock 2) stores
+// them; keyPosition runs 0..3 across calls.
+void ScrambleBytes(uint8_t* data, size_t size, int32_t key, int& keyPosition);
+
+}  // namespace zub
