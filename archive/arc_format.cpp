@@ -1,0 +1,174 @@
+#include "archive/arc_format.h"
+
+#include <cstring>
+
+#include "base/file_system.h"
+#include "base/little_endian.h"
+
+namespace zub {
+
+const uint8_t kArchiveSignature[5] = {'K', 'R', 'D', 'A', 0x1A};
+
+namespace {
+
+const char* const kMethodIds[] = {"NON", "RLE", "LZH", "CUS", "LH5"};
+
+// Reads up to count bytes, as many as the stream gives.
+int32_t ReadFully(Stream& stream, void* buffer, int32_t count) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  int32_t total = 0;
+  while (total < count) {
+    int32_t n = stream.Read(p + total, count - total);
+    if (n <= 0) break;
+    total += n;
+  }
+  return total;
+}
+
+}  // namespace
+
+void PackArchiveHeader(const TArchiveHeader& h, uint8_t out[kArchiveHeaderSize]) {
+  std::memcpy(out, h.Signature, 5);
+  std::memcpy(out + 5, h.MethodId, 3);
+  PutLE32(out + 8, static_cast<uint32_t>(h.TotalSize));
+  out[12] = h.ArchiveType;
+  PutLE32(out + 13, static_cast<uint32_t>(h.Reserved));
+  PutLE32(out + 17, static_cast<uint32_t>(h.ArchiveLock));
+}
+
+TArchiveHeader UnpackArchiveHeader(const uint8_t in[kArchiveHeaderSize]) {
+  TArchiveHeader h;
+  std::memcpy(h.Signature, in, 5);
+  std::memcpy(h.MethodId, in + 5, 3);
+  h.TotalSize = GetLE32s(in + 8);
+  h.ArchiveType = in[12];
+  h.Reserved = GetLE32s(in + 13);
+  h.ArchiveLock = GetLE32s(in + 17);
+  return h;
+}
+
+void PackMemberHeader(const TMemberHeader& h, uint8_t out[kMemberHeaderSize]) {
+  PutLE16(out, static_cast<uint16_t>(h.NameLength));
+  PutLE32(out + 2, static_cast<uint32_t>(h.FileDate));
+  PutLE16(out + 6, static_cast<uint16_t>(h.FileAttr));
+  PutLE32(out + 8, static_cast<uint32_t>(h.ExpandedSize));
+  PutLE32(out + 12, static_cast<uint32_t>(h.CompressedSize));
+  out[16] = h.Method;
+  PutLE32(out + 17, static_cast<uint32_t>(h.Checksum));
+  PutLE32(out + 21, static_cast<uint32_t>(h.Lock));
+}
+
+TMemberHeader UnpackMemberHeader(const uint8_t in[kMemberHeaderSize]) {
+  TMemberHeader h;
+  h.NameLength = GetLE16s(in);
+  h.FileDate = GetLE32s(in + 2);
+  h.FileAttr = GetLE16s(in + 6);
+  h.ExpandedSize = GetLE32s(in + 8);
+  h.CompressedSize = GetLE32s(in + 12);
+  h.Method = in[16];
+  h.Checksum = GetLE32s(in + 17);
+  h.Lock = GetLE32s(in + 21);
+  return h;
+}
+
+std::string MethodIdOf(TCompressionMethod method) {
+  unsigned m = static_cast<unsigned>(method);
+  return m < 5 ? std::string(kMethodIds[m]) : std::string();
+}
+
+TCompressionMethod RecognizeMethod(const std::string& MethodId, const TRecognizeEvent& onRecognize) {
+  for (unsigned i = 0; i < 5; ++i) {
+    if (MethodId == kMethodIds[i]) return static_cast<TCompressionMethod>(i);
+  }
+  if (onRecognize) {
+    bool recognized = false;
+    onRecognize(MethodId, recognized);
+    if (recognized) return coCustom;
+  }
+  throw EUnrecognizedCompressionMethod("Unrecognized compression method: \"" + MethodId + "\" in header");
+}
+
+TArchiveHeader FillArchiveHeader(const std::string& MethodId, int32_t TotalSize, uint8_t ArchiveType, int32_t Key) {
+  TArchiveHeader h;
+  std::memcpy(h.Signature, kArchiveSignature, 5);
+  for (size_t i = 0; i < 3; ++i) h.MethodId[i] = i < MethodId.size() ? MethodId[i] : '\0';
+  h.TotalSize = TotalSize;
+  h.ArchiveType = ArchiveType;
+  h.Reserved = 0;
+  h.ArchiveLock = Key > 0 ? 2 : 0;
+  return h;
+}
+
+TArchiveHeader ReadArchiveHeader(Stream& stream, std::string& MethodId, const TRecognizeEvent& onRecognize) {
+  MethodId.assign(3, '\0');
+  if (stream.Size() - stream.Position() < kArchiveHeaderSize) {
+    // Too short to hold a member: an empty archive.
+    return FillArchiveHeader(MethodId, 0, caMulti, 0);
+  }
+  uint8_t raw[kArchiveHeaderSize];
+  stream.ReadBuffer(raw, kArchiveHeaderSize);
+  TArchiveHeader h = UnpackArchiveHeader(raw);
+  if (std::memcmp(h.Signature, kArchiveSignature, 5) != 0)
+    throw EInvalidHeader("Can't recognize compressed file header");
+  if (h.ArchiveType != caMulti) throw EInvalidHeaderArchiveType("Archive type must be caMulti");
+  MethodId.assign(h.MethodId, 3);
+  RecognizeMethod(MethodId, onRecognize);
+  return h;
+}
+
+bool ReadMemberHeader(Stream& stream, TMemberHeader& header, std::string& name) {
+  uint8_t raw[kMemberHeaderSize];
+  if (ReadFully(stream, raw, kMemberHeaderSize) < kMemberHeaderSize) return false;
+  header = UnpackMemberHeader(raw);
+  // A negative length only occurs in a damaged file: end the walk there.
+  if (header.NameLength < 0) return false;
+  name.assign(static_cast<size_t>(header.NameLength), '\0');
+  if (header.NameLength == 0) return true;
+  return ReadFully(stream, &name[0], header.NameLength) == header.NameLength;
+}
+
+void ReadCatalogue(Stream& stream, TArcNameList& List, const TRecognizeEvent& onRecognize) {
+  if (stream.Size() - stream.Position() < kArchiveHeaderSize + kMemberHeaderSize) return;
+  std::string methodId;
+  ReadArchiveHeader(stream, methodId, onRecognize);
+  TMemberHeader mh;
+  std::string name;
+  while (ReadMemberHeader(stream, mh, name)) {
+    // Negative sizes only occur in damaged files; moving by them would walk backwards.
+    if (mh.CompressedSize < 0 || mh.ExpandedSize < 0) break;
+    auto info = std::make_shared<TArcMemberInfo>();
+    info->FileDate = mh.FileDate;
+    info->FileAttr = mh.FileAttr;
+    info->ExpandedSize = mh.ExpandedSize;
+    info->CompressedSize = mh.CompressedSize;
+    info->Method = static_cast<TCompressionMethod>(mh.Method);
+    info->Checksum = mh.Checksum;
+    info->HeaderOffset = static_cast<int32_t>(stream.Position() - mh.NameLength - kMemberHeaderSize);
+    info->Locked = mh.Lock > 0;
+    List.Add(name, std::move(info));
+    stream.Seek(mh.CompressedSize, SeekOrigin::Current);
+  }
+}
+
+void ReadCatalogue(const std::string& ArchiveFileName, TArcNameList& List, const TRecognizeEvent& onRecognize) {
+  std::unique_ptr<FileStream> file = FileSys().OpenRead(ArchiveFileName, ShareMode::Exclusive);
+  ReadCatalogue(*file, List, onRecognize);
+}
+
+bool IsSafeMemberName(const std::string& name) {
+  if (name.find(':') != std::string::npos) return false;
+  // Both separators count: Windows accepts "/" as well.
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("\\/", start);
+    if (end == std::string::npos) end = name.size();
+    std::string part = name.substr(start, end - start);
+    // Windows drops trailing dots and blanks, so "..." and ".. " reach the parent as well.
+    size_t keep = part.find_last_not_of(". ");
+    if (!part.empty() && keep == std::string::npos && part.find("..") != std::string::npos) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace zub
