@@ -80,7 +80,8 @@ void TArcEngine::ForceDirectoryPath(const std::string& path) {
   if (IsDirectory(dir)) return;
   ForceDirectoryPath(DirectoryPart(dir));
   FileSystem& fs = FileSys();
-  if (!fs.MakeDirectory(dir)) throw EInOutError(fs.LastError());
+  // A path ending in two backslashes names its directory twice; the second time it exists.
+  if (!fs.MakeDirectory(dir) && !IsDirectory(dir)) throw EInOutError(fs.LastError());
 }
 
 int32_t TArcEngine::FreeSpaceFor(const std::string& target) {
