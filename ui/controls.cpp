@@ -1,0 +1,394 @@
+#include "ui/controls.h"
+
+#include <algorithm>
+
+#include "base/file_system.h"
+#include "ui/application.h"
+#include "ui/form.h"
+
+namespace zub::ui {
+
+// ---- TControl ----
+
+TControl::TControl(TContainer* parent, std::string name) : parent_(parent), name_(std::move(name)) {
+  if (parent_) parent_->controls_.push_back(this);
+  if (parent_ && parent_->Peer && App().HasBackend()) App().GetBackend().AttachControl(*this);
+}
+
+TControl::~TControl() {
+  Peer.reset();
+  if (parent_) {
+    auto& v = parent_->controls_;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  }
+}
+
+TForm* TControl::OwnerForm() const {
+  const TControl* c = this;
+  while (c->parent_) c = c->parent_;
+  return dynamic_cast<TForm*>(const_cast<TControl*>(c));
+}
+
+void TControl::Changed() {
+  if (!adjusting_) {
+    adjusting_ = true;
+    AdjustSize();
+    adjusting_ = false;
+  }
+  if (Peer) Peer->Sync();
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  if (Left_ == left && Top_ == top && Width_ == width && Height_ == height) return;
+  Left_ = left;
+  Top_ = top;
+  Width_ = width;
+  Height_ = height;
+  Changed();
+}
+
+void TControl::SetFontName(const std::string& name) {
+  TFont f = Font();
+  f.Name = name;
+  SetFont(f);
+}
+
+void TControl::SetFontSize(int points) {
+  TFont f = Font();
+  f.Size = points;
+  SetFont(f);
+}
+
+void TControl::SetFontColor(TColor color) {
+  TFont f = Font();
+  f.Color = color;
+  SetFont(f);
+}
+
+bool TControl::Showing() const {
+  for (const TControl* c = this; c; c = c->parent_)
+    if (!c->Visible()) return false;
+  return true;
+}
+
+void TControl::Repaint() {
+  if (Peer) Peer->Repaint();
+}
+
+void TControl::Click() {
+  if (OnClick) OnClick();
+}
+
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick();
+}
+
+// ---- TContainer ----
+
+TContainer::~TContainer() {
+  // Children outlived by their container (declared before it) lose their parent link.
+  for (TControl* c : controls_) c->parent_ = nullptr;
+}
+
+void TContainer::ForEachControl(const std::function<void(TControl&)>& f) const {
+  for (TControl* c : controls_) {
+    f(*c);
+    if (auto* sub = dynamic_cast<TContainer*>(c)) sub->ForEachControl(f);
+  }
+}
+
+TControl* TContainer::FindControl(const std::string& name) const {
+  TControl* found = nullptr;
+  ForEachControl([&](TControl& c) {
+    if (!found && c.Name() == name) found = &c;
+  });
+  return found;
+}
+
+// ---- labels ----
+
+TLabel::TLabel(TContainer* parent, std::string name) : TControl(parent, std::move(name)) {
+  SetColor(clBtnFace);
+}
+
+void TLabel::AdjustSize() {
+  if (!AutoSize() || !App().HasBackend()) return;
+  TextExtent e = App().GetBackend().MeasureText(Font(), Caption(), WordWrap() ? Width() : 0);
+  int w = WordWrap() ? Width() : e.Width + ExtraWidth();
+  int h = e.Height + ExtraHeight();
+  SetWidth(w);
+  SetHeight(h);
+}
+
+TRxLabel::TRxLabel(TContainer* parent, std::string name) : TLabel(parent, std::move(name)) {}
+
+// ---- pictures ----
+
+TImage::TImage(TContainer* parent, std::string name) : TControl(parent, std::move(name)) {
+  SetWidth(105);
+  SetHeight(105);
+}
+
+void TImage::LoadFromFile(const std::string& path) { SetPicture(TPicture::LoadFromFile(path)); }
+
+void TImage::SetPicture(TPicture picture) {
+  picture_ = std::move(picture);
+  Changed();
+}
+
+void TImage::AdjustSize() {
+  if (AutoSize() && !picture_.Empty()) {
+    SetWidth(picture_.Width());
+    SetHeight(picture_.Height());
+  }
+}
+
+TRxGIFAnimator::TRxGIFAnimator(TContainer* parent, std::string name)
+    : TControl(parent, std::move(name)), timer_(std::make_unique<TTimer>(100)) {
+  timer_->OnTimer = [this] {
+    int n = image_.FrameCount();
+    if (n <= 1) return;
+    int next = frame_ + 1;
+    if (next >= n) {
+      if (!Loop()) {
+        timer_->SetEnabled(false);
+        return;
+      }
+      next = 0;
+    }
+    SetFrameIndex(next);
+  };
+}
+
+TRxGIFAnimator::~TRxGIFAnimator() { timer_.reset(); }
+
+void TRxGIFAnimator::LoadFromFile(const std::string& path) { SetImage(TPicture::LoadFromFile(path)); }
+
+void TRxGIFAnimator::SetImage(TPicture picture) {
+  image_ = std::move(picture);
+  frame_ = 0;
+  Changed();
+  Schedule();
+}
+
+void TRxGIFAnimator::SetAnimate(bool on) {
+  animate_ = on;
+  Schedule();
+}
+
+void TRxGIFAnimator::SetFrameIndex(int index) {
+  if (index < 0 || index >= std::max(1, image_.FrameCount())) return;
+  frame_ = index;
+  Changed();
+  Schedule();
+}
+
+void TRxGIFAnimator::Schedule() {
+  if (!animate_ || image_.FrameCount() <= 1) {
+    timer_->SetEnabled(false);
+    return;
+  }
+  // Frames without a delay of their own show for a tenth of a second.
+  int delay = image_.Data()->Frames[frame_].DelayMs;
+  timer_->SetInterval(delay > 0 ? delay : 100);
+  timer_->SetEnabled(true);
+}
+
+void TRxGIFAnimator::AdjustSize() {
+  if (AutoSize() && !image_.Empty()) {
+    SetWidth(image_.Width());
+    SetHeight(image_.Height());
+  }
+}
+
+TPanel::TPanel(TContainer* parent, std::string name) : TContainer(parent, std::move(name)) {}
+
+// ---- gauge ----
+
+TGauge::TGauge(TContainer* parent, std::string name) : TControl(parent, std::move(name)) {}
+
+void TGauge::SetMaxValue(int value) {
+  max_ = value;
+  progress_ = std::clamp(progress_, MinValue(), std::max(MinValue(), max_));
+  Changed();
+}
+
+void TGauge::SetProgress(int value) {
+  value = std::clamp(value, MinValue(), std::max(MinValue(), max_));
+  if (value == progress_) return;
+  progress_ = value;
+  Changed();
+}
+
+int TGauge::PercentDone() const {
+  int span = max_ - MinValue();
+  if (span <= 0) return 0;
+  return static_cast<int>(static_cast<long long>(progress_ - MinValue()) * 100 / span);
+}
+
+TFountainFill::TFountainFill(TContainer* parent, std::string name) : TControl(parent, std::move(name)) {}
+
+// ---- windowed controls ----
+
+void TButton::Click() {
+  TControl::Click();
+  if (ModalResult() != mrNone)
+    if (TForm* f = OwnerForm()) f->SetModalResult(ModalResult());
+}
+
+void TCheckBox::SetChecked(bool checked) {
+  if (checked_ == checked) return;
+  checked_ = checked;
+  Changed();
+  if (OnClick) OnClick();
+}
+
+void TCheckBox::Click() { SetChecked(!checked_); }
+
+void TRadioButton::SetChecked(bool checked) {
+  if (checked_ == checked) return;
+  checked_ = checked;
+  if (checked && Parent()) {
+    for (TControl* c : Parent()->Controls())
+      if (auto* r = dynamic_cast<TRadioButton*>(c); r && r != this && r->checked_) {
+        r->checked_ = false;
+        r->Changed();
+      }
+  }
+  Changed();
+  if (checked && OnClick) OnClick();
+}
+
+void TRadioButton::Click() { SetChecked(true); }
+
+// ---- strings ----
+
+void TStrings::Add(const std::string& line) {
+  lines_.push_back(line);
+  if (changed_) changed_();
+}
+
+void TStrings::Clear() {
+  lines_.clear();
+  if (changed_) changed_();
+}
+
+void TStrings::Assign(std::vector<std::string> lines) {
+  lines_ = std::move(lines);
+  if (changed_) changed_();
+}
+
+void TStrings::Set(int i, const std::string& line) {
+  lines_.at(i) = line;
+  if (changed_) changed_();
+}
+
+void TStrings::Delete(int i) {
+  lines_.erase(lines_.begin() + i);
+  if (changed_) changed_();
+}
+
+std::string TStrings::Text() const {
+  std::string text;
+  for (const std::string& l : lines_) text += l + "\r\n";
+  return text;
+}
+
+void TStrings::SetText(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = text.find_first_of("\r\n", i);
+    if (j == std::string::npos) {
+      lines.push_back(text.substr(i));
+      break;
+    }
+    lines.push_back(text.substr(i, j - i));
+    if (text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n') ++j;
+    i = j + 1;
+  }
+  Assign(std::move(lines));
+}
+
+void TStrings::LoadFromFile(const std::string& path) {
+  auto stream = FileSys().OpenRead(path, ShareMode::DenyWrite);
+  std::string text(static_cast<size_t>(stream->Size()), '\0');
+  if (!text.empty()) stream->ReadBuffer(&text[0], static_cast<int32_t>(text.size()));
+  SetText(text);
+}
+
+TMemo::TMemo(TContainer* parent, std::string name)
+    : TControl(parent, std::move(name)), Lines([this] { Changed(); }) {
+  SetColor(clWindow);
+}
+
+void TMemo::UserEdited(const std::string& text) {
+  auto peer = std::move(Peer);
+  Lines.SetText(text);
+  Peer = std::move(peer);
+}
+
+void TEdit::SetText(const std::string& text) {
+  if (text == text_) return;
+  text_ = text;
+  Changed();
+  if (OnChange) OnChange();
+}
+
+TListBox::TListBox(TContainer* parent, std::string name)
+    : TControl(parent, std::move(name)), Items([this] {
+        if (itemIndex_ >= Items.Count()) itemIndex_ = -1;
+        ItemsChanged();
+        Changed();
+      }) {
+  SetColor(clWindow);
+}
+
+void TListBox::SetItemIndex(int index) {
+  if (index < -1 || index >= Items.Count() || index == itemIndex_) return;
+  itemIndex_ = index;
+  Changed();
+  if (OnChange) OnChange();
+}
+
+TRxCheckListBox::TRxCheckListBox(TContainer* parent, std::string name) : TListBox(parent, std::move(name)) {}
+
+void TRxCheckListBox::ItemsChanged() {
+  // New items come unticked; ticks of removed items go with them.
+  checked_.resize(static_cast<size_t>(Items.Count()), false);
+}
+
+bool TRxCheckListBox::Checked(int index) const {
+  return index >= 0 && index < static_cast<int>(checked_.size()) && index < Items.Count() && checked_[index];
+}
+
+void TRxCheckListBox::SetChecked(int index, bool checked) {
+  if (index < 0 || index >= Items.Count()) return;
+  checked_[index] = checked;
+  Changed();
+}
+
+void TProgressBar::SetPosition(int value) {
+  value = std::clamp(value, Min(), std::max(Min(), Max()));
+  if (value == position_) return;
+  position_ = value;
+  Changed();
+}
+
+std::vector<TPage*> TNotebook::Pages() const {
+  std::vector<TPage*> pages;
+  for (TControl* c : Controls())
+    if (auto* p = dynamic_cast<TPage*>(c)) pages.push_back(p);
+  return pages;
+}
+
+void TNotebook::SetPageIndex(int index) {
+  auto pages = Pages();
+  if (index < 0 || index >= static_cast<int>(pages.size()) || index == pageIndex_) return;
+  pageIndex_ = index;
+  for (size_t i = 0; i < pages.size(); ++i) pages[i]->SetVisible(static_cast<int>(i) == index);
+  Changed();
+  if (OnPageChanged) OnPageChanged();
+}
+
+}  // namespace zub::ui

@@ -1,0 +1,480 @@
+// The control model. A control holds the state the program logic reads and
+// writes; a backend mirrors that state into real windows (win32) or keeps none
+// (headless). The logic never sees a window handle.
+//
+// Properties are read as Name() and written as SetName(v); every write tells
+// the control's peer (if a backend gave it one) so the screen follows.
+// Events are std::function members named OnClick, OnDblClick, ...; they carry
+// no sender.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/color.h"
+#include "ui/picture.h"
+
+namespace zub::ui {
+
+class TContainer;
+class TForm;
+
+// A property with a getter and a setter that reports the change.
+#define ZUB_UI_PROPERTY(Type, Name, Init)                  \
+ public:                                                  \
+  const Type& Name() const { return Name##_; }            \
+  void Set##Name(const Type& value) {                     \
+    if (Name##_ == value) return;                         \
+    Name##_ = value;                                      \
+    Changed();                                            \
+  }                                                       \
+                                                          \
+ private:                                                 \
+  Type Name##_ = Init;                                    \
+                                                          \
+ public:
+
+struct TFont {
+  std::string Name = "MS Sans Serif";
+  int Size = 8;  // points
+  TColor Color = clWindowText;
+  bool Bold = false;
+  bool Italic = false;
+  // Character height in pixels at 96 dots per inch (26 points give 35).
+  int PixelHeight() const { return (Size * 96 + 36) / 72; }
+  bool operator==(const TFont& o) const {
+    return Name == o.Name && Size == o.Size && Color == o.Color && Bold == o.Bold && Italic == o.Italic;
+  }
+  bool operator!=(const TFont& o) const { return !(*this == o); }
+};
+
+enum class TAlignment { LeftJustify, RightJustify, Center };
+enum class TCursor { Default, HandPoint, HourGlass };
+enum class TBevelCut { None, Lowered, Raised };
+enum class TBorderStyle { None, Single };
+enum class TShadowPosition { LeftTop, LeftBottom, RightBottom, RightTop };
+enum class TScrollStyle { None, Horizontal, Vertical, Both };
+
+// What a backend attaches to a control: it re-reads the control's state on Sync.
+class ControlPeer {
+ public:
+  virtual ~ControlPeer() = default;
+  virtual void Sync() = 0;
+  // Paint now what has changed (the platform's Update/Repaint).
+  virtual void Repaint() {}
+};
+
+class TControl {
+ public:
+  TControl(TContainer* parent, std::string name);
+  virtual ~TControl();
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+
+  // The class name the platform would report, for records and debugging.
+  virtual const char* ClassName() const = 0;
+  // Controls with a window of their own (buttons, edits, lists, containers);
+  // the others are drawn by their parent.
+  virtual bool Windowed() const { return false; }
+
+  const std::string& Name() const { return name_; }
+  TContainer* Parent() const { return parent_; }
+  TForm* OwnerForm() const;
+
+  ZUB_UI_PROPERTY(int, Left, 0)
+  ZUB_UI_PROPERTY(int, Top, 0)
+  ZUB_UI_PROPERTY(int, Width, 0)
+  ZUB_UI_PROPERTY(int, Height, 0)
+  ZUB_UI_PROPERTY(bool, Visible, true)
+  ZUB_UI_PROPERTY(bool, Enabled, true)
+  ZUB_UI_PROPERTY(std::string, Caption, "")
+  ZUB_UI_PROPERTY(TFont, Font, TFont())
+  ZUB_UI_PROPERTY(TColor, Color, clBtnFace)
+  ZUB_UI_PROPERTY(TCursor, Cursor, TCursor::Default)
+  ZUB_UI_PROPERTY(std::string, Hint, "")
+
+  void SetBounds(int left, int top, int width, int height);
+  // Font parts, each a change of its own.
+  void SetFontName(const std::string& name);
+  void SetFontSize(int points);
+  void SetFontColor(TColor color);
+  // Visible and every parent up to the form visible.
+  bool Showing() const;
+
+  // Repaints the control at once.
+  void Repaint();
+
+  std::function<void()> OnClick;
+  std::function<void()> OnDblClick;
+  // Fire the events as the user's action would (backends and tests).
+  virtual void Click();
+  virtual void DblClick();
+
+  // The backend's object for this control, if any.
+  std::unique_ptr<ControlPeer> Peer;
+
+ protected:
+  // Called after every property change: sizes itself if it does, then syncs the peer.
+  void Changed();
+  virtual void AdjustSize() {}
+
+ private:
+  friend class TContainer;
+  TContainer* parent_;
+  std::string name_;
+  bool adjusting_ = false;
+};
+
+// A control that holds others. Children are not owned: forms own their
+// controls as members and destroy them before the container.
+class TContainer : public TControl {
+ public:
+  using TControl::TControl;
+  ~TContainer() override;
+  bool Windowed() const override { return true; }
+  const std::vector<TControl*>& Controls() const { return controls_; }
+  // Every control below this one, depth first.
+  void ForEachControl(const std::function<void(TControl&)>& f) const;
+  TControl* FindControl(const std::string& name) const;
+
+ private:
+  friend class TControl;
+  std::vector<TControl*> controls_;
+};
+
+// Plain text label, drawn by its parent.
+class TLabel : public TControl {
+ public:
+  TLabel(TContainer* parent, std::string name);
+  const char* ClassName() const override { return "TLabel"; }
+  ZUB_UI_PROPERTY(TAlignment, Alignment, TAlignment::LeftJustify)
+  ZUB_UI_PROPERTY(bool, AutoSize, true)
+  ZUB_UI_PROPERTY(bool, WordWrap, false)
+  ZUB_UI_PROPERTY(bool, Transparent, false)
+
+ protected:
+  void AdjustSize() override;
+  // Extra pixels the label needs around its text.
+  virtual int ExtraWidth() const { return 0; }
+  virtual int ExtraHeight() const { return 0; }
+};
+
+// Label with a drop shadow: the text drawn again in ShadowColor, ShadowSize
+// pixels away, under the text itself.
+class TRxLabel : public TLabel {
+ public:
+  TRxLabel(TContainer* parent, std::string name);
+  const char* ClassName() const override { return "TRxLabel"; }
+  ZUB_UI_PROPERTY(TColor, ShadowColor, clBtnHighlight)
+  ZUB_UI_PROPERTY(int, ShadowSize, 1)
+  ZUB_UI_PROPERTY(TShadowPosition, ShadowPos, TShadowPosition::LeftTop)
+
+ protected:
+  int ExtraWidth() const override { return ShadowSize(); }
+  int ExtraHeight() const override { return ShadowSize(); }
+};
+
+// A still picture: bitmap, icon, JPEG or PNG.
+class TImage : public TControl {
+ public:
+  TImage(TContainer* parent, std::string name);
+  const char* ClassName() const override { return "TImage"; }
+  ZUB_UI_PROPERTY(bool, AutoSize, false)
+  ZUB_UI_PROPERTY(bool, Stretch, false)
+  ZUB_UI_PROPERTY(bool, Center, false)
+  ZUB_UI_PROPERTY(bool, Transparent, false)
+
+  const TPicture& Picture() const { return picture_; }
+  // Loads a picture file; raises EFOpenError or EInvalidGraphic.
+  void LoadFromFile(const std::string& path);
+  void SetPicture(TPicture picture);
+
+ protected:
+  void AdjustSize() override;
+
+ private:
+  TPicture picture_;
+};
+
+// An animated GIF: shows every frame for its delay, looping when asked.
+class TRxGIFAnimator : public TControl {
+ public:
+  TRxGIFAnimator(TContainer* parent, std::string name);
+  ~TRxGIFAnimator() override;
+  const char* ClassName() const override { return "TRxGIFAnimator"; }
+  ZUB_UI_PROPERTY(bool, AutoSize, true)
+  ZUB_UI_PROPERTY(bool, Stretch, false)
+  ZUB_UI_PROPERTY(bool, Loop, true)
+  ZUB_UI_PROPERTY(bool, Transparent, false)
+
+  const TPicture& Image() const { return image_; }
+  void LoadFromFile(const std::string& path);
+  void SetImage(TPicture picture);
+  bool Animate() const { return animate_; }
+  void SetAnimate(bool on);
+  int FrameIndex() const { return frame_; }
+  void SetFrameIndex(int index);
+
+ protected:
+  void AdjustSize() override;
+
+ private:
+  void Schedule();
+  TPicture image_;
+  bool animate_ = false;
+  int frame_ = 0;
+  std::unique_ptr<class TTimer> timer_;
+};
+
+// Panel: a container with an outer and an inner bevel and an optional border.
+class TPanel : public TContainer {
+ public:
+  TPanel(TContainer* parent, std::string name);
+  const char* ClassName() const override { return "TPanel"; }
+  ZUB_UI_PROPERTY(TBevelCut, BevelOuter, TBevelCut::Raised)
+  ZUB_UI_PROPERTY(TBevelCut, BevelInner, TBevelCut::None)
+  ZUB_UI_PROPERTY(int, BevelWidth, 1)
+  ZUB_UI_PROPERTY(TBorderStyle, BorderStyle, TBorderStyle::None)
+};
+
+// Gauge: a horizontal bar filled in ForeColor up to Progress of MaxValue.
+class TGauge : public TControl {
+ public:
+  TGauge(TContainer* parent, std::string name);
+  const char* ClassName() const override { return "TGauge"; }
+  ZUB_UI_PROPERTY(int, MinValue, 0)
+  ZUB_UI_PROPERTY(TColor, ForeColor, clBlack)
+  ZUB_UI_PROPERTY(TColor, BackColor, clWhite)
+  ZUB_UI_PROPERTY(TBorderStyle, BorderStyle, TBorderStyle::Single)
+  ZUB_UI_PROPERTY(bool, ShowText, true)
+  int MaxValue() const { return max_; }
+  void SetMaxValue(int value);
+  // Progress is kept between MinValue and MaxValue.
+  int Progress() const { return progress_; }
+  void SetProgress(int value);
+  void AddProgress(int value) { SetProgress(progress_ + value); }
+  int PercentDone() const;
+
+ private:
+  int max_ = 100;
+  int progress_ = 0;
+};
+
+// Gradient background: Steps horizontal bands from StartColor (top) to EndColor.
+class TFountainFill : public TControl {
+ public:
+  TFountainFill(TContainer* parent, std::string name);
+  const char* ClassName() const override { return "TFountainFill"; }
+  ZUB_UI_PROPERTY(TColor, StartColor, clBlue)
+  ZUB_UI_PROPERTY(TColor, EndColor, clBlack)
+  ZUB_UI_PROPERTY(int, Steps, 255)
+  // Stretches over the whole client area of its parent.
+  ZUB_UI_PROPERTY(bool, AlignClient, true)
+  std::vector<ColorBand> Bands() const { return GradientBands(Height(), StartColor(), EndColor(), Steps()); }
+};
+
+enum class TBevelShape { Box, Frame, TopLine, BottomLine, LeftLine, RightLine };
+class TBevel : public TControl {
+ public:
+  using TControl::TControl;
+  const char* ClassName() const override { return "TBevel"; }
+  ZUB_UI_PROPERTY(TBevelShape, Shape, TBevelShape::Box)
+  ZUB_UI_PROPERTY(TBevelCut, Style, TBevelCut::Lowered)
+};
+
+// ---- windowed controls ----
+
+class TButton : public TControl {
+ public:
+  using TControl::TControl;
+  const char* ClassName() const override { return "TButton"; }
+  bool Windowed() const override { return true; }
+  ZUB_UI_PROPERTY(int, ModalResult, 0)
+  ZUB_UI_PROPERTY(bool, Default, false)
+  ZUB_UI_PROPERTY(bool, CancelButton, false)
+  // A click also sets the form's ModalResult when this is not 0.
+  void Click() override;
+};
+
+// Flat button with a small picture.
+class TRxSpeedButton : public TButton {
+ public:
+  using TButton::TButton;
+  const char* ClassName() const override { return "TRxSpeedButton"; }
+  ZUB_UI_PROPERTY(bool, Flat, true)
+  const TPicture& Glyph() const { return glyph_; }
+  void SetGlyph(TPicture glyph) {
+    glyph_ = std::move(glyph);
+    Changed();
+  }
+
+ private:
+  TPicture glyph_;
+};
+
+class TCheckBox : public TControl {
+ public:
+  using TControl::TControl;
+  const char* ClassName() const override { return "TCheckBox"; }
+  bool Windowed() const override { return true; }
+  bool Checked() const { return checked_; }
+  // Raises OnClick, as the platform does whenever the state changes.
+  void SetChecked(bool checked);
+  void Click() override;
+
+ private:
+  bool checked_ = false;
+};
+
+// Radio buttons with the same parent form one group: checking one unchecks
+// the others.
+class TRadioButton : public TControl {
+ public:
+  using TControl::TControl;
+  const char* ClassName() const override { return "TRadioButton"; }
+  bool Windowed() const override { return true; }
+  bool Checked() const { return checked_; }
+  void SetChecked(bool checked);
+  void Click() override;
+
+ private:
+  bool checked_ = false;
+};
+
+// Lines of text (memos, list items).
+class TStrings {
+ public:
+  explicit TStrings(std::function<void()> changed) : changed_(std::move(changed)) {}
+  int Count() const { return static_cast<int>(lines_.size()); }
+  const std::string& operator[](int i) const { return lines_.at(i); }
+  const std::vector<std::string>& Lines() const { return lines_; }
+  void Add(const std::string& line);
+  void Clear();
+  void Assign(std::vector<std::string> lines);
+  void Set(int i, const std::string& line);
+  void Delete(int i);
+  // Lines joined with CR LF, as the platform's Text property.
+  std::string Text() const;
+  // Splits at CR LF, LF or CR.
+  void SetText(const std::string& text);
+  // Reads a text file's lines; raises EFOpenError.
+  void LoadFromFile(const std::string& path);
+
+ private:
+  std::vector<std::string> lines_;
+  std::function<void()> changed_;
+};
+
+class TMemo : public TControl {
+ public:
+  TMemo(TContainer* parent, std::string name);
+  const char* ClassName() const override { return "TMemo"; }
+  bool Windowed() const override { return true; }
+  TStrings Lines;
+  ZUB_UI_PROPERTY(bool, ReadOnly, false)
+  ZUB_UI_PROPERTY(bool, WordWrap, true)
+  ZUB_UI_PROPERTY(TScrollStyle, ScrollBars, TScrollStyle::None)
+  ZUB_UI_PROPERTY(TBorderStyle, BorderStyle, TBorderStyle::Single)
+  // Set by the backend when the user edits, without echoing to the window.
+  void UserEdited(const std::string& text);
+};
+
+class TEdit : public TControl {
+ public:
+  using TControl::TControl;
+  const char* ClassName() const override { return "TEdit"; }
+  bool Windowed() const override { return true; }
+  const std::string& Text() const { return text_; }
+  void SetText(const std::string& text);
+  std::function<void()> OnChange;
+
+ private:
+  std::string text_;
+};
+
+class TListBox : public TControl {
+ public:
+  TListBox(TContainer* parent, std::string name);
+  const char* ClassName() const override { return "TListBox"; }
+  bool Windowed() const override { return true; }
+  TStrings Items;
+  int ItemIndex() const { return itemIndex_; }
+  void SetItemIndex(int index);
+  std::function<void()> OnChange;
+
+ protected:
+  virtual void ItemsChanged() {}
+
+ private:
+  int itemIndex_ = -1;
+};
+
+// List box with a tick box per item.
+class TRxCheckListBox : public TListBox {
+ public:
+  TRxCheckListBox(TContainer* parent, std::string name);
+  const char* ClassName() const override { return "TRxCheckListBox"; }
+  bool Checked(int index) const;
+  void SetChecked(int index, bool checked);
+  std::function<void(int)> OnClickCheck;
+
+ protected:
+  void ItemsChanged() override;
+
+ private:
+  std::vector<bool> checked_;
+};
+
+class TComboBox : public TListBox {
+ public:
+  using TListBox::TListBox;
+  const char* ClassName() const override { return "TComboBox"; }
+};
+
+class TProgressBar : public TControl {
+ public:
+  using TControl::TControl;
+  const char* ClassName() const override { return "TProgressBar"; }
+  bool Windowed() const override { return true; }
+  ZUB_UI_PROPERTY(int, Min, 0)
+  ZUB_UI_PROPERTY(int, Max, 100)
+  int Position() const { return position_; }
+  void SetPosition(int value);
+
+ private:
+  int position_ = 0;
+};
+
+class TGroupBox : public TContainer {
+ public:
+  using TContainer::TContainer;
+  const char* ClassName() const override { return "TGroupBox"; }
+};
+
+// One page of a TNotebook.
+class TPage : public TContainer {
+ public:
+  using TContainer::TContainer;
+  const char* ClassName() const override { return "TPage"; }
+};
+
+// Page book: one page visible at a time. Pages are created with the notebook
+// as parent and count in creation order.
+class TNotebook : public TContainer {
+ public:
+  using TContainer::TContainer;
+  const char* ClassName() const override { return "TNotebook"; }
+  std::vector<TPage*> Pages() const;
+  int PageIndex() const { return pageIndex_; }
+  // An index outside the pages is ignored; the current one changes nothing;
+  // any other shows that page and raises OnPageChanged before returning.
+  void SetPageIndex(int index);
+  std::function<void()> OnPageChanged;
+
+ private:
+  int pageIndex_ = 0;
+};
+
+}  // namespace zub::ui

@@ -1,0 +1,135 @@
+// Forms, timers and the title-bar painter.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "ui/controls.h"
+
+namespace zub::ui {
+
+enum : int {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+};
+
+enum class TCloseAction { None, Hide, Free, Minimize };
+enum class TFormBorderStyle { None, Single, Sizeable, Dialog, ToolWindow, SizeToolWin };
+enum class TWindowState { Normal, Minimized, Maximized };
+enum class TPosition { Designed, ScreenCenter };
+
+// A timer. It runs while Enabled, calling OnTimer every Interval ms from the
+// message loop (win32) or the virtual clock (headless).
+class TTimer {
+ public:
+  explicit TTimer(int interval = 1000) : interval_(interval) {}
+  ~TTimer();
+  TTimer(const TTimer&) = delete;
+  TTimer& operator=(const TTimer&) = delete;
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  int Interval() const { return interval_; }
+  void SetInterval(int ms);
+  std::function<void()> OnTimer;
+  // Called by the backend when the interval has passed.
+  void Fire();
+
+ private:
+  void Restart();
+  bool enabled_ = false;
+  int interval_;
+};
+
+// Paints a form's title bar as a gradient: active from ActiveStart to
+// ActiveEnd with ActiveText, inactive likewise, in Steps colours, the
+// application name in bold before the form's caption.
+struct TMarsCaption {
+  TColor ActiveStart = clNavy;
+  TColor ActiveEnd = clBlue;
+  TColor ActiveText = clWhite;
+  TColor InactiveStart = clGray;
+  TColor InactiveEnd = clSilver;
+  TColor InactiveText = clSilver;
+  int Steps = 64;
+  bool AppNameBold = true;
+  bool Enabled = false;
+  bool operator==(const TMarsCaption& o) const {
+    return ActiveStart == o.ActiveStart && ActiveEnd == o.ActiveEnd && ActiveText == o.ActiveText &&
+           InactiveStart == o.InactiveStart && InactiveEnd == o.InactiveEnd && InactiveText == o.InactiveText &&
+           Steps == o.Steps && AppNameBold == o.AppNameBold && Enabled == o.Enabled;
+  }
+};
+
+// A top-level window. Subclasses own their controls as members (constructed
+// with `this` as parent) and wire the events in their constructor.
+class TForm : public TContainer {
+ public:
+  explicit TForm(std::string name);
+  ~TForm() override;
+  const char* ClassName() const override { return "TForm"; }
+
+  TFormBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle s);
+  // No system menu, minimise or maximise boxes (a tool window without a close box).
+  bool NoBorderIcons() const { return noBorderIcons_; }
+  void SetNoBorderIcons(bool on);
+  TWindowState WindowState() const { return windowState_; }
+  void SetWindowState(TWindowState s);
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition p);
+  // Client area size; Width/Height are the client size as well (the backend
+  // adds the frame).
+  void SetClientSize(int width, int height) { SetBounds(Left(), Top(), width, height); }
+  int ClientWidth() const { return Width(); }
+  int ClientHeight() const { return Height(); }
+  const TMarsCaption& CaptionPainter() const { return caption_; }
+  void SetCaptionPainter(const TMarsCaption& c);
+
+  // ---- lifetime, as the platform's forms ----
+  std::function<void()> OnCreate;
+  std::function<void()> OnShow;
+  std::function<void(TCloseAction&)> OnClose;
+  std::function<void()> OnResize;
+  std::function<void()> OnDestroy;
+
+  // Shows the form modally; returns its ModalResult.
+  int ShowModal();
+  void Show();
+  void Hide();
+  // Closes: raises OnClose; a modal form ends its loop with mrCancel (unless
+  // a result is set); the main form ends the application.
+  void Close();
+  int ModalResult() const { return modalResult_; }
+  void SetModalResult(int r) { modalResult_ = r; }
+  bool Modal() const { return modal_; }
+  // Paints pending changes now.
+  void Update();
+
+  // Called by the backends.
+  void DoCreate();
+  void DoShow();
+  void DoResize();
+  // Runs OnClose; returns the action taken.
+  TCloseAction DoClose();
+  void SetModal(bool on) { modal_ = on; }
+  bool CloseRequested() const { return closeRequested_; }
+  void ClearCloseRequest() { closeRequested_ = false; }
+
+ private:
+  TFormBorderStyle borderStyle_ = TFormBorderStyle::Sizeable;
+  bool noBorderIcons_ = false;
+  TWindowState windowState_ = TWindowState::Normal;
+  TPosition position_ = TPosition::Designed;
+  TMarsCaption caption_;
+  int modalResult_ = mrNone;
+  bool modal_ = false;
+  bool closeRequested_ = false;
+};
+
+}  // namespace zub::ui

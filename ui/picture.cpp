@@ -1,0 +1,109 @@
+#include "ui/picture.h"
+
+#include <windows.h>
+// GDI+ wants min and max from windows.h.
+#include <algorithm>
+using std::max;
+using std::min;
+#include <gdiplus.h>
+
+#include <cstring>
+#include <fstream>
+
+namespace zub::ui {
+
+namespace {
+
+void StartGdiPlus() {
+  static ULONG_PTR token = [] {
+    ULONG_PTR t = 0;
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&t, &input, nullptr);
+    return t;
+  }();
+  (void)token;
+}
+
+TPictureFormat Sniff(const std::string& head) {
+  auto starts = [&](const char* magic, size_t n) { return head.size() >= n && std::memcmp(head.data(), magic, n) == 0; };
+  if (starts("BM", 2)) return TPictureFormat::Bitmap;
+  if (starts("GIF8", 4)) return TPictureFormat::Gif;
+  if (starts("\x89PNG", 4)) return TPictureFormat::Png;
+  if (starts("\xFF\xD8", 2)) return TPictureFormat::Jpeg;
+  if (starts("\0\0\1\0", 4)) return TPictureFormat::Icon;
+  return TPictureFormat::None;
+}
+
+std::wstring Wide(const std::string& s) {
+  int n = MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, nullptr, 0);
+  std::wstring w(n > 0 ? n - 1 : 0, L'\0');
+  if (n > 1) MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, &w[0], n);
+  return w;
+}
+
+}  // namespace
+
+TPicture TPicture::FromFrames(TPictureFormat format, int width, int height, std::vector<TPictureFrame> frames,
+                              bool loops) {
+  auto data = std::make_shared<TPictureData>();
+  data->Format = format;
+  data->Width = width;
+  data->Height = height;
+  data->Frames = std::move(frames);
+  data->Loops = loops;
+  return TPicture(std::move(data));
+}
+
+TPicture TPicture::LoadFromFile(const std::string& path) {
+  std::string head(16, '\0');
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw EFOpenError::ForFile(path);
+    in.read(&head[0], static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+  }
+  TPictureFormat format = Sniff(head);
+  if (format == TPictureFormat::None) throw EInvalidGraphic("Unknown picture file format (" + path + ")");
+
+  StartGdiPlus();
+  Gdiplus::Bitmap bitmap(Wide(path).c_str());
+  if (bitmap.GetLastStatus() != Gdiplus::Ok) throw EInvalidGraphic("Bitmap image is not valid (" + path + ")");
+  int width = static_cast<int>(bitmap.GetWidth()), height = static_cast<int>(bitmap.GetHeight());
+
+  UINT frameCount = 1;
+  std::vector<int> delays;
+  GUID timeDimension = Gdiplus::FrameDimensionTime;
+  if (format == TPictureFormat::Gif) {
+    frameCount = std::max(1u, bitmap.GetFrameCount(&timeDimension));
+    UINT size = bitmap.GetPropertyItemSize(PropertyTagFrameDelay);
+    if (size > 0) {
+      std::vector<char> buf(size);
+      auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buf.data());
+      if (bitmap.GetPropertyItem(PropertyTagFrameDelay, size, item) == Gdiplus::Ok) {
+        const auto* values = static_cast<const uint32_t*>(item->value);
+        // Delays are stored in hundredths of a second.
+        for (UINT i = 0; i < item->length / 4; ++i) delays.push_back(static_cast<int>(values[i]) * 10);
+      }
+    }
+  }
+
+  std::vector<TPictureFrame> frames;
+  for (UINT f = 0; f < frameCount; ++f) {
+    if (frameCount > 1) bitmap.SelectActiveFrame(&timeDimension, f);
+    TPictureFrame frame;
+    frame.Pixels.resize(static_cast<size_t>(width) * height);
+    Gdiplus::Rect rect(0, 0, width, height);
+    Gdiplus::BitmapData data{};
+    if (bitmap.LockBits(&rect, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+      throw EInvalidGraphic("Bitmap image is not valid (" + path + ")");
+    for (int y = 0; y < height; ++y)
+      std::memcpy(&frame.Pixels[static_cast<size_t>(y) * width], static_cast<const char*>(data.Scan0) + y * data.Stride,
+                  static_cast<size_t>(width) * 4);
+    bitmap.UnlockBits(&data);
+    frame.DelayMs = f < delays.size() ? delays[f] : 0;
+    frames.push_back(std::move(frame));
+  }
+  return FromFrames(format, width, height, std::move(frames));
+}
+
+}  // namespace zub::ui

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "testing/temp_dir.h"
+#include "ui/form.h"
+#include "ui/tests/headless_fixture.h"
+#include "ui/tests/picture_files.h"
+
+namespace zub::ui {
+namespace {
+
+using testing::HeadlessTest;
+
+class Sample : public TForm {
+ public:
+  Sample() : TForm("Sample") {}
+  TPanel Panel1{this, "Panel1"};
+  TRadioButton A{&Panel1, "A"}, B{&Panel1, "B"};
+  TRadioButton Other{this, "Other"};
+  TRxLabel Shadow{this, "Shadow"};
+  TLabel Plain{this, "Plain"};
+  TGauge Gauge{this, "Gauge"};
+  TNotebook Book{this, "Book"};
+  TPage P0{&Book, "P0"}, P1{&Book, "P1"}, P2{&Book, "P2"};
+  TRxCheckListBox List{this, "List"};
+  TRxGIFAnimator Gif{this, "Gif"};
+  TImage Picture{this, "Picture"};
+  TTimer Stop{10000};
+};
+
+TEST_F(HeadlessTest, RadioButtonsOfOneParentAreOneGroup) {
+  auto& f = App().CreateForm<Sample>();
+  f.Other.SetChecked(true);
+  f.A.SetChecked(true);
+  f.B.SetChecked(true);
+  EXPECT_FALSE(f.A.Checked());
+  EXPECT_TRUE(f.B.Checked());
+  EXPECT_TRUE(f.Other.Checked());  // another parent, another group
+  f.B.SetChecked(false);
+  EXPECT_FALSE(f.A.Checked());
+}
+
+TEST_F(HeadlessTest, NotebookPageIndexRules) {
+  auto& f = App().CreateForm<Sample>();
+  std::vector<int> changes;
+  f.Book.OnPageChanged = [&] { changes.push_back(f.Book.PageIndex()); };
+  f.Book.SetPageIndex(0);   // current: nothing
+  f.Book.SetPageIndex(3);   // outside: ignored
+  f.Book.SetPageIndex(-1);  // outside: ignored
+  f.Book.SetPageIndex(2);
+  f.Book.SetPageIndex(1);
+  EXPECT_EQ(changes, (std::vector<int>{2, 1}));
+  EXPECT_TRUE(f.P1.Visible());
+  EXPECT_FALSE(f.P2.Visible());
+  EXPECT_EQ(f.Book.Pages().size(), 3u);
+}
+
+TEST_F(HeadlessTest, GaugeKeepsProgressWithinItsRange) {
+  auto& f = App().CreateForm<Sample>();
+  f.Gauge.SetMaxValue(5);
+  for (int i = 0; i < 8; ++i) f.Gauge.AddProgress(1);
+  EXPECT_EQ(f.Gauge.Progress(), 5);
+  EXPECT_EQ(f.Gauge.PercentDone(), 100);
+  f.Gauge.SetMaxValue(3);
+  EXPECT_EQ(f.Gauge.Progress(), 3);
+  f.Gauge.SetProgress(-4);
+  EXPECT_EQ(f.Gauge.Progress(), 0);
+}
+
+TEST_F(HeadlessTest, ShadowLabelSizesItselfToTextPlusShadow) {
+  auto& f = App().CreateForm<Sample>();
+  f.Plain.SetCaption("Zub - Zubcraft 32Bit");
+  f.Shadow.SetCaption("Zub - Zubcraft 32Bit");
+  f.Shadow.SetShadowSize(2);
+  EXPECT_EQ(f.Shadow.Width(), f.Plain.Width() + 2);
+  EXPECT_EQ(f.Shadow.Height(), f.Plain.Height() + 2);
+  int before = f.Shadow.Height();
+  f.Shadow.SetFontSize(40);
+  EXPECT_GT(f.Shadow.Height(), before);
+  f.Shadow.SetAutoSize(false);
+  f.Shadow.SetCaption("x");
+  EXPECT_GT(f.Shadow.Height(), before);  // keeps its size
+}
+
+TEST_F(HeadlessTest, CheckListTicksBelongToTheirItems) {
+  auto& f = App().CreateForm<Sample>();
+  f.List.Items.Add("one");
+  f.List.Items.Add("two");
+  f.List.SetChecked(1, true);
+  f.List.SetChecked(5, true);  // no such item
+  EXPECT_FALSE(f.List.Checked(0));
+  EXPECT_TRUE(f.List.Checked(1));
+  f.List.Items.Clear();
+  f.List.Items.Add("one");
+  f.List.Items.Add("two");
+  EXPECT_FALSE(f.List.Checked(1));  // rebuilt lists come unticked
+}
+
+TEST_F(HeadlessTest, StringsSplitAndJoinLines) {
+  auto& f = App().CreateForm<Sample>();
+  TMemo memo(&f, "Memo");
+  memo.Lines.SetText("a\r\nb\nc\rd");
+  EXPECT_EQ(memo.Lines.Lines(), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(memo.Lines.Text(), "a\r\nb\r\nc\r\nd\r\n");
+  memo.Lines.SetText("");
+  EXPECT_EQ(memo.Lines.Count(), 0);
+}
+
+TEST_F(HeadlessTest, AnimatedGifShowsEveryFrameForItsDelayAndLoops) {
+  zub::testing::TempDir dir;
+  zub::testing::WriteFile(dir / "spin.gif",
+                          testing::MakeGif(4, 3, {{1, 10}, {2, 20}, {3, 5}}));
+  auto& f = App().CreateForm<Sample>();
+  f.Gif.LoadFromFile(dir / "spin.gif");
+  ASSERT_EQ(f.Gif.Image().FrameCount(), 3);
+  EXPECT_EQ(f.Gif.Width(), 4);  // sizes itself
+  EXPECT_EQ(f.Gif.Height(), 3);
+  EXPECT_EQ(f.Gif.Image().Data()->Frames[1].DelayMs, 200);
+  EXPECT_EQ(f.Gif.Image().Data()->Frames[1].Pixels[0], 0xFF00FF00u);
+
+  std::vector<std::pair<int64_t, int>> seen;
+  Backend().At(0, [&] { f.Gif.SetAnimate(true); });
+  for (int64_t t : {50, 150, 250, 320, 360, 420}) Backend().At(t, [&, t] { seen.push_back({t, f.Gif.FrameIndex()}); });
+  Backend().At(500, [&] { f.SetModalResult(mrOk); });
+  f.ShowModal();
+  // Frame 0 for 100 ms, frame 1 for 200 ms, frame 2 for 50 ms, then frame 0 again.
+  std::vector<std::pair<int64_t, int>> expected = {{50, 0}, {150, 1}, {250, 1}, {320, 2}, {360, 0}, {420, 0}};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST_F(HeadlessTest, StillPictureLoadsBitmapsAndRefusesOtherFiles) {
+  zub::testing::TempDir dir;
+  zub::testing::WriteFile(dir / "pic.bmp", testing::MakeBmp(7, 5, 0x0000FF));
+  zub::testing::WriteFile(dir / "pic.txt", "not a picture");
+  auto& f = App().CreateForm<Sample>();
+  f.Picture.LoadFromFile(dir / "pic.bmp");
+  EXPECT_EQ(f.Picture.Picture().Width(), 7);
+  EXPECT_EQ(f.Picture.Picture().Format(), TPictureFormat::Bitmap);
+  EXPECT_EQ(f.Picture.Picture().Data()->Frames[0].Pixels[0], 0xFFFF0000u);  // red as ARGB
+  EXPECT_EQ(f.Picture.Width(), 105);  // does not size itself
+  EXPECT_THROW(f.Picture.LoadFromFile(dir / "pic.txt"), EInvalidGraphic);
+  EXPECT_THROW(f.Picture.LoadFromFile(dir / "missing.bmp"), EFOpenError);
+}
+
+}  // namespace
+}  // namespace zub::ui
