@@ -1,0 +1,23 @@
+// One entry of the script's INI and registry list, "target~section~key~value":
+// an INI key when the target names a ".ini" file, otherwise a string value
+// below HKEY_CURRENT_USER. Each file and key written is recorded for removal.
+#pragma once
+
+#include <string>
+
+#include "win/profile_writer.h"
+
+namespace zub {
+
+// field with a leading directory macro resolved: when the text up to and
+// including its first ">", upper-cased, equals macro, that part becomes path +
+// "\". Otherwise field unchanged (a field without ">" has the empty macro).
+std::string ResolveDirMacro(const std::string& field, const std::string& macro, const std::string& path);
+
+// Writes one resolved entry. An INI target without a backslash lives in
+// windowsDir and is recorded there ("UNINS"); a registry target is recorded as
+// given ("Registry"). Records come before the write. Raises EIniFileError or
+// ERegistryError when the write fails.
+void WriteRegIniItem(const std::string& item, const std::string& windowsDir, TUninstallFile& uninstall);
+
+}  // namespace zub

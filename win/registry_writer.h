@@ -1,0 +1,32 @@
+// String values in the registry: the script's entries below HKEY_CURRENT_USER
+// and the entry in the Windows list of installed software.
+#pragma once
+
+#include <string>
+
+#include "base/exceptions.h"
+
+namespace zub {
+
+// "Failed to create key %s" and "Failed to set data for '%s'".
+ZUB_DECLARE_EXCEPTION(ERegistryError, Exception);
+
+// Writes the string value name = value into the key key + subKey below
+// HKEY_CURRENT_USER, creating keys as needed. subKey "\Settings\", "\Settings"
+// and "Settings" all name the same key. Raises ERegistryError: "Failed to create
+// key %s" (the path with its leading backslash, "\" + key + subKey) or "Failed to
+// set data for '%s'" (name).
+void WriteRegistryString(const std::string& key, const std::string& subKey, const std::string& name,
+                         const std::string& value);
+
+// The uninstall entry's key below HKEY_LOCAL_MACHINE for a product title (the
+// title is used unchanged: a backslash in it nests the key).
+std::string UninstallKeyOf(const std::string& title);
+
+// Enters the product in the Windows list of installed software when the install
+// directory holds "uninstaller.exe": DisplayName = title, UninstallString = the
+// uninstaller's path in double quotes, a blank, then title. Returns whether the
+// entry was written. Raises ERegistryError as WriteRegistryString does.
+bool WriteUninstallEntry(const std::string& installPath, const std::string& title);
+
+}  // namespace zub
