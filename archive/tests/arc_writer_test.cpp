@@ -1,1 +1,320 @@
+// The archive writer, and coded members taken through the whole expansion.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "archive/arc_engine.h"
+#include "archive/arc_writer.h"
+#include "archive/codec_run.h"
+#include "base/dialogs.h"
+#include "base/file_system.h"
+#include "testing/temp_dir.h"
+
+#include "arc_test_data.inc"
+
+namespace zub {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+TArcMemberSpec Spec(const std::string& name, TCompressionMethod method, int32_t lock = 0, int32_t date = 0,
+                    int16_t attr = faArchive) {
+  TArcMemberSpec s;
+  s.Name = name;
+  s.Method = method;
+  s.Lock = lock;
+  s.FileDate = date;
+  s.FileAttr = attr;
+  return s;
+}
+
+std::string Compressible(size_t size) {
+  std::string text;
+  const char* words[] = {"archive ", "member ", "header ", "checksum ", "expand ", "\r\n"};
+  std::mt19937 rng(7);
+  while (text.size() < size) text += words[rng() % 6];
+  text.resize(size);
+  return text;
+}
+
+std::string Random(size_t size, unsigned seed = 1) {
+  std::mt19937 rng(seed);
+  std::string data(size, '\0');
+  for (char& c : data) c = static_cast<char>(rng());
+  return data;
+}
+
+TEST(ArcWriterTest, WritesTheCommittedStoredArchiveByteForByte) {
+  MemoryStream out;
+  TArcWriter w(out, "NON", 0x1234);
+  w.AddBytes(Spec("readme.txt", coNone, 0, 0x5A6E53CA, 0x20), "Hello, archive!\r\n");
+  w.AddBytes(Spec("sub\\data.bin", coNone, 1, 0x279FBF7D, 0x21), std::string("\x00\x01\xff\x80\x7f", 5));
+  w.AddBytes(Spec("empty.txt", coNone, 0, 0x5A6E53CA, 0x20), "");
+  w.Finish();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(arc_stored), sizeof arc_stored), Bytes(out.Data()));
+}
+
+TEST(ArcWriterTest, RefusesWhatTheFormatCannotHold) {
+  MemoryStream out;
+  TArcWriter w(out, "LH5");
+  EXPECT_THROW(w.AddBytes(Spec(std::string(40000, 'n'), coNone), "x"), Exception);
+  EXPECT_THROW(w.AddBytes(Spec("c", coCustom), "x"), Exception);
+  EXPECT_THROW(w.AddBytes(Spec("c", static_cast<TCompressionMethod>(9)), "x"), Exception);
+}
+
+TEST(ArcWriterTest, AddFileTakesDateAndAttributesAndLeavesNoScratchFile) {
+  TempDir dir;
+  FileSystem& fs = NativeFileSys();
+  WriteFile(dir / "in.txt", Compressible(50000));
+  ASSERT_TRUE(fs.SetDosFileTime(dir / "in.txt", 0x5A6E53CA));
+  ASSERT_TRUE(fs.SetAttributes(dir / "in.txt", faArchive | faReadOnly));
+  {
+    auto out = fs.Create(dir / "out.arc");
+    TArcWriter w(*out, "LH5");
+    w.AddFile(dir / "in.txt", Spec("stored\\in.txt", coNone));
+    EXPECT_EQ(0x5A6E53CA, w.LastHeader().FileDate);
+    EXPECT_NE(0, w.LastHeader().FileAttr & faReadOnly);
+    w.AddFile(dir / "in.txt", Spec("kept.txt", coNone, 0, 77, faArchive), true);
+    EXPECT_EQ(77, w.LastHeader().FileDate);
+    w.Finish();
+  }
+  std::vector<std::string> names;
+  for (const FindEntry& e : fs.Enumerate(dir.Path() + "\\*.*")) names.push_back(e.Name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"in.txt", "out.arc"}), names);
+  fs.SetAttributes(dir / "in.txt", faArchive);
+
+  TArcNameList list;
+  TArcEngine engine;
+  engine.ReadCatalogue(dir / "out.arc", list);
+  ASSERT_EQ(2u, list.Count());
+  EXPECT_EQ(50000, list.Object(0)->ExpandedSize);
+}
+
+// --- coded members: these need the encoders and decoders ---
+
+class ArcRoundTripTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string arcPath = dir / "t.arc";
+  std::string outDir = dir / "out";
+  void SetUp() override { NativeFileSys().MakeDirectory(outDir); }
+};
+
+TEST_F(ArcRoundTripTest, EveryMethodAndLockExpandsToTheOriginal) {
+  const int32_t key = 0x5A17C3E1;
+  const std::string data = Compressible(70000) + Random(3000);
+  for (TCompressionMethod method : {coNone, coRLE, coLZH, coLZH5}) {
+    for (int32_t lock : {0, 1, 2}) {
+      SCOPED_TRACE(MethodIdOf(method) + " lock " + std::to_string(lock));
+      MemoryStream plain;
+      {
+        MemoryStream input(data.data(), data.size());
+        EncodeMember(method, input, static_cast<int64_t>(data.size()), plain);
+      }
+      {
+        auto out = NativeFileSys().Create(arcPath);
+        TArcWriter w(*out, MethodIdOf(method), key);
+        w.AddBytes(Spec("file.bin", method, lock, 0x5A6E53CA), data);
+        const TMemberHeader& h = w.LastHeader();
+        uint32_t sum = 0;
+        for (unsigned char c : data) sum += c;
+        EXPECT_EQ(static_cast<int32_t>(lock > 0 ? sum + static_cast<uint32_t>(key) : sum), h.Checksum);
+        w.Finish();
+      }
+      // The stored bytes: the coder's output, XORed with the key for lock 2 (never for stored data).
+      std::string archive = ReadFile(arcPath);
+      std::string stored = archive.substr(kArchiveHeaderSize + kMemberHeaderSize + 8);
+      std::vector<uint8_t> expected = plain.Data();
+      if (lock == 2 && method != coNone) {
+        int position = 0;
+        ScrambleBytes(expected.data(), expected.size(), key, position);
+      }
+      EXPECT_TRUE(stored == Bytes(expected));
+
+      TArcEngine engine;
+      engine.SetTargetPath(outDir);
+      engine.Key = key;
+      engine.ExpandMembers(arcPath);
+      EXPECT_TRUE(ReadFile(outDir + "\\file.bin") == data);
+      EXPECT_EQ(0x5A6E53CAu, NativeFileSys().GetDosFileTime(outDir + "\\file.bin"));
+    }
+  }
+}
+
+TEST_F(ArcRoundTripTest, WrongOrMissingKeyDeletesTheTarget) {
+  const std::string data = Compressible(20000);
+  for (TCompressionMethod method : {coRLE, coLZH, coLZH5}) {
+    for (int32_t lock : {1, 2}) {
+      for (int32_t key : {0, 0x1111}) {
+        SCOPED_TRACE(MethodIdOf(method) + " lock " + std::to_string(lock) + " key " + std::to_string(key));
+        {
+          auto out = NativeFileSys().Create(arcPath);
+          TArcWriter w(*out, "LH5", 0x2222);
+          w.AddBytes(Spec("file.bin", method, lock), data);
+          w.Finish();
+        }
+        TArcEngine engine;
+        engine.SetTargetPath(outDir);
+        engine.Key = key;
+        try {
+          engine.ExpandMembers(arcPath);
+          ADD_FAILURE() << "no exception";
+        } catch (const EInvalidKey& e) {
+          EXPECT_EQ("File locked -- valid key required", e.Message());
+        } catch (const Exception& e) {
+          ADD_FAILURE() << e.Message();
+        }
+        EXPECT_FALSE(NativeFileSys().FileExists(outDir + "\\file.bin"));
+      }
+    }
+  }
+}
+
+TEST_F(ArcRoundTripTest, StoreIfNotSmallerKeepsWhatDoesNotShrink) {
+  const std::string noise = Random(30000, 9);
+  const std::string text = Compressible(30000);
+  MemoryStream out;
+  TArcWriter w(out, "LH5");
+  w.StoreIfNotSmaller = true;
+  w.AddBytes(Spec("noise.bin", coLZH5), noise);
+  EXPECT_EQ(coNone, w.LastHeader().Method);
+  EXPECT_EQ(30000, w.LastHeader().CompressedSize);
+  w.AddBytes(Spec("text.txt", coLZH5), text);
+  EXPECT_EQ(coLZH5, w.LastHeader().Method);
+  EXPECT_LT(w.LastHeader().CompressedSize, 30000);
+  w.Finish();
+  EXPECT_EQ(60000, w.TotalSize());
+
+  WriteFile(arcPath, Bytes(out.Data()));
+  TArcEngine engine;
+  engine.SetTargetPath(outDir);
+  engine.ExpandMembers(arcPath);
+  EXPECT_TRUE(ReadFile(outDir + "\\noise.bin") == noise);
+  EXPECT_TRUE(ReadFile(outDir + "\\text.txt") == text);
+}
+
+class CountingApplication : public Application {
+ public:
+  int yields = 0;
+  void ProcessMessages() override {}
+  void YieldTimeSlice() override { ++yields; }
+};
+
+TEST_F(ArcRoundTripTest, ProgressAndYieldDuringCodedMembers) {
+  const std::string data = Random(100000, 3);  // stays large when coded: several input buffers
+  {
+    auto out = NativeFileSys().Create(arcPath);
+    TArcWriter w(*out, "LH5");
+    w.AddBytes(Spec("big.bin", coLZH5), data);
+    w.Finish();
+  }
+  CountingApplication app;
+  TArcEngine engine;
+  engine.SetTargetPath(outDir);
+  engine.App = &app;
+  std::vector<int32_t> seen;
+  engine.OnShowProgress = [&](int32_t& percent) { seen.push_back(percent); };
+  engine.ExpandMembers(arcPath);
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(100, seen.back());
+  EXPECT_GE(app.yields, 2);
+
+  // Answering -1 aborts the member; the short output fails the checksum.
+  engine.OnShowProgress = [](int32_t& percent) { percent = -1; };
+  EXPECT_THROW(engine.ExpandMembers(arcPath), EBadChecksum);
+}
+
+TEST_F(ArcRoundTripTest, ZeroExpandedSizeReadsNothingAndTheNextMemberFollows) {
+  {
+    auto out = NativeFileSys().Create(arcPath);
+    TArcWriter w(*out, "LH5");
+    TMemberHeader h;
+    h.NameLength = 9;
+    h.CompressedSize = 5;
+    h.Method = coLZH5;
+    h.FileAttr = faArchive;
+    w.AddRaw(h, "empty.lh5", "\xFF\xFF\xFF\xFF\xFF");  // would be a bad table if it were read
+    w.AddBytes(Spec("next.txt", coLZH5), "next member");
+    w.Finish();
+  }
+  TArcEngine engine;
+  engine.SetTargetPath(outDir);
+  int progress = 0;
+  engine.OnShowProgress = [&](int32_t&) { ++progress; };
+  TArcNameList list{"empty.lh5"};
+  engine.ExpandMembers(arcPath, &list);
+  EXPECT_EQ("", ReadFile(outDir + "\\empty.lh5"));
+  EXPECT_EQ(0, progress);
+  engine.ExpandMembers(arcPath);
+  EXPECT_EQ("next member", ReadFile(outDir + "\\next.txt"));
+}
+
+TEST_F(ArcRoundTripTest, BadChecksumOfACodedMember) {
+  {
+    auto out = NativeFileSys().Create(arcPath);
+    TArcWriter w(*out, "LH5");
+    w.AddBytes(Spec("file.txt", coLZH5, 0, 0x5A6E53CA, faArchive | faReadOnly), "checksum me");
+    w.Finish();
+  }
+  std::string bytes = ReadFile(arcPath);
+  bytes[kArchiveHeaderSize + 17] ^= 1;  // the stored checksum
+  WriteFile(arcPath, bytes);
+  TArcEngine engine;
+  engine.SetTargetPath(outDir);
+  try {
+    engine.ExpandMembers(arcPath);
+    FAIL() << "no exception";
+  } catch (const EBadChecksum& e) {
+    EXPECT_EQ("Bad checksum during expansion -- data may be invalid", e.Message());
+  }
+  // The complete but unverified file stays, with its attributes and without its date.
+  std::string target = outDir + "\\file.txt";
+  EXPECT_EQ("checksum me", ReadFile(target));
+  EXPECT_NE(0u, NativeFileSys().GetAttributes(target) & faReadOnly);
+  EXPECT_NE(0x5A6E53CAu, NativeFileSys().GetDosFileTime(target));
+  NativeFileSys().SetAttributes(target, faArchive);
+}
+
+TEST_F(ArcRoundTripTest, BadDecodeTableIsAKeyErrorOnlyForLockedMembers) {
+  // One -lh5- block whose literal code is a single symbol of length 1: block size 1,
+  // code-length code "no bits, always 3", one literal length read as 3 - 2 = 1.
+  const std::string incomplete("\x00\x01\x00\xC0\x20", 5);
+  for (int32_t lock : {0, 1}) {
+    {
+      auto out = NativeFileSys().Create(arcPath);
+      TArcWriter w(*out, "LH5", 7);
+      TMemberHeader h;
+      h.NameLength = 5;
+      h.ExpandedSize = 10;
+      h.CompressedSize = 5;
+      h.Method = coLZH5;
+      h.Lock = lock;
+      h.FileAttr = faArchive;
+      w.AddRaw(h, "x.bin", incomplete);
+      w.Finish();
+    }
+    TArcEngine engine;
+    engine.SetTargetPath(outDir);
+    engine.Key = 7;
+    try {
+      engine.ExpandMembers(arcPath);
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(lock ? "File locked -- valid key required" : "Bad decode table in archive!", e.Message());
+      if (lock == 0) EXPECT_NE(nullptr, dynamic_cast<const ELZHBadDecodeTable*>(&e));
+    }
+    EXPECT_EQ(lock == 0, NativeFileSys().FileExists(outDir + "\\x.bin"));
+  }
+}
+
+}  // namespace
+}  // namespace zub
