@@ -1,0 +1,235 @@
+#include "script/profile_reader.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "base/ansi_string.h"
+#include "base/file_system.h"
+
+namespace zub {
+
+namespace {
+
+// The blanks the Windows profile functions drop around lines, names and values.
+inline bool IsProfileBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
+}
+
+inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+std::string TrimBlanks(const char* begin, const char* end) {
+  while (begin < end && IsProfileBlank(*begin)) ++begin;
+  while (end > begin && IsProfileBlank(end[-1])) --end;
+  return std::string(begin, end);
+}
+
+std::string TrimBlanks(const std::string& text) {
+  return TrimBlanks(text.data(), text.data() + text.size());
+}
+
+// A zero byte ends a name or value: the Windows functions keep them as C strings.
+std::string CutAtZero(std::string text) {
+  size_t zero = text.find('\0');
+  if (zero != std::string::npos) text.erase(zero);
+  return text;
+}
+
+// Unicode code points of Windows-1252 bytes 0x80..0x9F (0 where the byte has none).
+constexpr uint16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char ToCp1252(uint32_t codePoint) {
+  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<char>(codePoint);
+  for (int i = 0; i < 32; ++i) {
+    if (kCp1252High[i] == codePoint) return static_cast<char>(0x80 + i);
+  }
+  return '?';
+}
+
+// Decodes UTF-8 (after its byte order mark) into Windows-1252; broken sequences become "?".
+std::string Utf8ToAnsi(const std::string& text, size_t start) {
+  std::string out;
+  out.reserve(text.size() - start);
+  size_t i = start;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
+    if (c >= 0xF5) extra = -1;
+    uint32_t cp = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : c & 0x1F;
+    size_t j = i + 1;
+    bool ok = extra > 0;
+    for (int k = 0; ok && k < extra; ++k, ++j) {
+      if (j >= text.size() || (static_cast<unsigned char>(text[j]) & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (static_cast<unsigned char>(text[j]) & 0x3F);
+    }
+    if (!ok) {
+      out += '?';
+      i = std::max(j, i + 1);
+      continue;
+    }
+    out += ToCp1252(cp);
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> LimitKeyNames(std::vector<std::string> names, size_t bufferSize) {
+  // The function fills at most bufferSize - 2 bytes with names and their zeros.
+  size_t room = bufferSize >= 2 ? bufferSize - 2 : 0;
+  size_t used = 0;
+  size_t keep = 0;
+  for (; keep < names.size(); ++keep) {
+    size_t need = names[keep].size() + 1;
+    if (need > room - used) break;
+    used += need;
+  }
+  names.resize(keep);
+  return names;
+}
+
+ProfileReader::ProfileReader(const std::string& content) {
+  if (content.size() >= 3 && content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    Parse(Utf8ToAnsi(content, 3));
+  } else {
+    Parse(content);
+  }
+}
+
+void ProfileReader::Parse(const std::string& text) {
+  // Lines before the first header belong to a section without a name.
+  sections_.push_back(Section{});
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* lineStart = p;
+    while (p < end && !IsLineEnd(*p)) ++p;
+    const char* lineEnd = p;
+    while (p < end && IsLineEnd(*p)) ++p;
+
+    while (lineStart < lineEnd && IsProfileBlank(*lineStart)) ++lineStart;
+    while (lineEnd > lineStart && IsProfileBlank(lineEnd[-1])) --lineEnd;
+    if (lineStart == lineEnd || *lineStart == ';') continue;
+
+    if (*lineStart == '[') {
+      const char* close = lineEnd;
+      while (close > lineStart && close[-1] != ']') --close;
+      if (close > lineStart + 1) {
+        Section section;
+        section.Name = CutAtZero(TrimBlanks(lineStart + 1, close - 1));
+        sections_.push_back(std::move(section));
+        continue;
+      }
+    }
+
+    Entry entry;
+    const char* eq = std::find(lineStart, lineEnd, '=');
+    if (eq != lineEnd) {
+      entry.Name = CutAtZero(TrimBlanks(lineStart, eq));
+      entry.Value = CutAtZero(TrimBlanks(eq + 1, lineEnd));
+      entry.HasValue = true;
+    } else {
+      entry.Name = CutAtZero(std::string(lineStart, lineEnd));
+    }
+    sections_.back().Entries.push_back(std::move(entry));
+  }
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    sectionIndex_.emplace(UpperCase(sections_[i].Name), i);
+  }
+}
+
+const ProfileReader::Section* ProfileReader::FindSection(const std::string& name) const {
+  auto it = sectionIndex_.find(UpperCase(TrimBlanks(CutAtZero(name))));
+  return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+}
+
+const ProfileReader::Entry* ProfileReader::FindEntry(const std::string& sectionName,
+                                                     const std::string& key) {
+  Section* section = const_cast<Section*>(FindSection(sectionName));
+  if (section == nullptr) return nullptr;
+  if (!section->Indexed) {
+    // Indexed lazily: a script may hold huge sections that nobody asks about.
+    for (size_t i = 0; i < section->Entries.size(); ++i) {
+      section->Index.emplace(UpperCase(section->Entries[i].Name), i);
+    }
+    section->Indexed = true;
+  }
+  auto it = section->Index.find(UpperCase(TrimBlanks(CutAtZero(key))));
+  return it == section->Index.end() ? nullptr : &section->Entries[it->second];
+}
+
+std::string ProfileReader::ReadString(const std::string& section, const std::string& key,
+                                      const std::string& defaultValue) {
+  const Entry* entry = FindEntry(section, key);
+  std::string value;
+  if (entry != nullptr && entry->HasValue) {
+    value = entry->Value;
+  } else {
+    value = CutAtZero(defaultValue);
+    while (!value.empty() && value.back() == ' ') value.pop_back();
+  }
+
+  // The copy into the caller's buffer: an enclosing pair of quotes goes, but the
+  // closing one only when the rest fits the buffer; then the last character copied
+  // is dropped in its place.
+  const size_t limit = kProfileValueBufferSize - 1;
+  if (value.size() > 1 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0]) {
+    std::string rest = value.substr(1);
+    bool whole = rest.size() <= kProfileValueBufferSize;
+    if (rest.size() > limit) rest.resize(limit);
+    if (whole && !rest.empty()) rest.pop_back();
+    return rest;
+  }
+  if (value.size() > limit) value.resize(limit);
+  return value;
+}
+
+std::vector<std::string> ProfileReader::ReadKeyNames(const std::string& section) {
+  std::vector<std::string> names;
+  if (const Section* s = FindSection(section)) {
+    for (const Entry& e : s->Entries) {
+      if (e.HasValue) names.push_back(e.Name);
+    }
+  }
+  return names;
+}
+
+std::vector<std::string> ProfileReader::ReadSectionLines(const std::string& section) {
+  std::vector<std::string> lines;
+  if (const Section* s = FindSection(section)) {
+    for (const Entry& e : s->Entries) {
+      lines.push_back(e.HasValue ? e.Name + "=" + e.Value : e.Name);
+    }
+  }
+  return lines;
+}
+
+std::unique_ptr<ProfileFile> ProfileReaderSource::Open(const std::string& path) {
+  std::string content;
+  try {
+    auto file = FileSys().OpenRead(path, ShareMode::DenyNone);
+    char buffer[65536];
+    for (;;) {
+      int32_t n = file->Read(buffer, sizeof buffer);
+      if (n <= 0) break;
+      content.append(buffer, static_cast<size_t>(n));
+    }
+  } catch (const std::exception&) {
+    // A missing or unreadable file reads as empty, as it does for the Windows functions.
+    content.clear();
+  }
+  return std::make_unique<ProfileReader>(content);
+}
+
+}  // namespace zub

@@ -1,0 +1,56 @@
+// Our own reader of profile files: the rules of profile_source.h, in memory.
+// Used by `zub`, the native tests and the fuzzer; the file is read once, when
+// it is opened, through the file-system seam.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "script/profile_source.h"
+
+namespace zub {
+
+class ProfileReader : public ProfileFile {
+ public:
+  // Parses the bytes of a profile file. A file that begins with a UTF-8 byte
+  // order mark is decoded into Windows-1252 ("?" for what it cannot hold),
+  // as the Windows functions do.
+  explicit ProfileReader(const std::string& content);
+
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& defaultValue) override;
+  std::vector<std::string> ReadKeyNames(const std::string& section) override;
+  std::vector<std::string> ReadSectionLines(const std::string& section) override;
+
+ private:
+  struct Entry {
+    std::string Name;
+    std::string Value;
+    bool HasValue = false;
+  };
+  struct Section {
+    std::string Name;
+    std::vector<Entry> Entries;
+    // Upper-cased key name -> index of its first entry; built on first lookup.
+    std::unordered_map<std::string, size_t> Index;
+    bool Indexed = false;
+  };
+
+  void Parse(const std::string& text);
+  const Section* FindSection(const std::string& name) const;
+  const Entry* FindEntry(const std::string& section, const std::string& key);
+
+  std::vector<Section> sections_;
+  // Upper-cased section name -> index of its first section.
+  std::unordered_map<std::string, size_t> sectionIndex_;
+};
+
+// Opens files through FileSys() (core paths; host paths on POSIX are mapped by the seam).
+class ProfileReaderSource : public ProfileSource {
+ public:
+  std::unique_ptr<ProfileFile> Open(const std::string& path) override;
+};
+
+}  // namespace zub
