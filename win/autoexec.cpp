@@ -49,6 +49,14 @@ std::string ReplacePlaceholders(const std::string& line, const std::string& root
 
 }  // namespace
 
+MacroResolver DirMacroResolver(std::vector<std::string> macros, std::vector<std::string> paths) {
+  return [macros = std::move(macros), paths = std::move(paths)](const std::string& macro) -> std::optional<std::string> {
+    for (size_t i = 0; i < macros.size() && i < paths.size(); ++i)
+      if (!macros[i].empty() && macros[i] == macro) return paths[i];
+    return std::nullopt;
+  };
+}
+
 std::vector<std::string> BuildAutoexecBlock(const std::vector<std::string>& lines, const std::string& rootDir,
                                             const MacroResolver& resolve) {
   std::vector<std::string> block;

@@ -14,6 +14,10 @@ namespace zub {
 // (upper-cased, brackets included), or nothing for a name that is no macro.
 using MacroResolver = std::function<std::optional<std::string>(const std::string& macro)>;
 
+// A resolver over the install run's parallel lists of directory macros and
+// their paths: the first equal macro gives its path; an empty macro never matches.
+MacroResolver DirMacroResolver(std::vector<std::string> macros, std::vector<std::string> paths);
+
 // The block for lines: "REM - Starting Zubcraft Update", each line upper-cased
 // with "/Y" after the first "COPY" of a line holding "COPY " and every
 // placeholder replaced ("<ROOT>" by rootDir, a macro by the short form of its

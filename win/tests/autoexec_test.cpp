@@ -10,6 +10,7 @@
 #include "base/exceptions.h"
 #include "testing/temp_dir.h"
 #include "win/routines.h"
+#include "win/tests/fault_fs.h"
 
 namespace zub {
 namespace {
@@ -71,6 +72,14 @@ TEST(BuildAutoexecBlock, CompoundMacroIsTakenWhole) {
   MacroResolver resolve = FromMap({{"<SUB2><WINDOWS>", "C:\\Missing\\Sub2"}, {"<WINDOWS>", "C:\\Missing\\Win"}});
   Lines block = BuildAutoexecBlock({"set a=<sub2><windows>;<windows>"}, "C:\\", resolve);
   EXPECT_EQ(block[1], "SET A=C:\\Missing\\Sub2;C:\\Missing\\Win");
+}
+
+TEST(DirMacroResolver, FirstEqualMacroWins) {
+  MacroResolver resolve = DirMacroResolver({"", "<SUB1>", "<INSTALLDIR>", "<SUB1>"}, {"C:\\E", "C:\\S1", "C:\\I", "C:\\S2"});
+  EXPECT_EQ(resolve("<SUB1>"), std::optional<std::string>("C:\\S1"));
+  EXPECT_EQ(resolve("<INSTALLDIR>"), std::optional<std::string>("C:\\I"));
+  EXPECT_EQ(resolve(""), std::nullopt);
+  EXPECT_EQ(resolve("<sub1>"), std::nullopt);  // lines are upper-cased before they ask
 }
 
 TEST(BuildAutoexecBlock, KeepsTheOrderOfTheLines) {
@@ -156,6 +165,18 @@ TEST_F(UpdateAutoexecTest, BackupThatCannotBeWrittenLeavesTheFileAlone) {
   }
   EXPECT_EQ(ReadFile(Autoexec()), "old\r\n");
   EXPECT_EQ(ReadFile(Backup()), "older\r\n");
+}
+
+TEST_F(UpdateAutoexecTest, FullDiskLeavesTheFileWholeAndNoTemporaryFile) {
+  const std::string old(20000, 'x');
+  WriteFile(Autoexec(), old + "\r\n");
+  {
+    testing::ShortWriteFileSystem fullDisk(30000);  // room for the backup, not for both
+    testing::ScopedFileSys scope(&fullDisk);
+    EXPECT_THROW(Update({"set a=1"}), EWriteError);
+  }
+  EXPECT_EQ(ReadFile(Autoexec()), old + "\r\n");
+  EXPECT_EQ(Names(root.Path()), (std::vector<std::string>{"AUTOEXEC.BAT", "autoexec.zub"}));
 }
 
 TEST_F(UpdateAutoexecTest, OldLinesKeepTheirCase) {

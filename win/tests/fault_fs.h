@@ -11,14 +11,15 @@ namespace zub::testing {
 
 class ShortWriteFileSystem : public FileSystem {
  public:
-  // Files created through this object accept capacity bytes in all, then nothing.
-  explicit ShortWriteFileSystem(int64_t capacity) : capacity_(capacity) {}
+  // Files created through this object share capacity bytes, like one disk; a
+  // write beyond them is cut short.
+  explicit ShortWriteFileSystem(int64_t capacity) : room_(capacity) {}
 
   std::unique_ptr<FileStream> OpenRead(const std::string& path, ShareMode share) override {
     return real_.OpenRead(path, share);
   }
   std::unique_ptr<FileStream> Create(const std::string& path) override {
-    return std::make_unique<LimitedStream>(real_.Create(path), capacity_);
+    return std::make_unique<LimitedStream>(real_.Create(path), room_);
   }
   bool Delete(const std::string& path) override { return real_.Delete(path); }
   bool Rename(const std::string& from, const std::string& to, bool replace) override {
@@ -41,7 +42,7 @@ class ShortWriteFileSystem : public FileSystem {
  private:
   class LimitedStream : public FileStream {
    public:
-    LimitedStream(std::unique_ptr<FileStream> inner, int64_t room) : inner_(std::move(inner)), room_(room) {}
+    LimitedStream(std::unique_ptr<FileStream> inner, int64_t& room) : inner_(std::move(inner)), room_(room) {}
     int32_t Read(void* buffer, int32_t count) override { return inner_->Read(buffer, count); }
     int32_t Write(const void* buffer, int32_t count) override {
       int32_t n = static_cast<int32_t>(std::min<int64_t>(count, room_));
@@ -56,11 +57,11 @@ class ShortWriteFileSystem : public FileSystem {
 
    private:
     std::unique_ptr<FileStream> inner_;
-    int64_t room_;
+    int64_t& room_;
   };
 
   FileSystem& real_ = NativeFileSys();
-  int64_t capacity_;
+  int64_t room_;
 };
 
 // Puts fs in place of the process's file system for one scope.
