@@ -1,0 +1,78 @@
+// The state of one codec run: the buffered, unscrambled input of a member's
+// stored data with its progress reports, and the buffered output with its sum.
+// Decoders take bytes one at a time (ReadByte/WriteByte) or, for speed, look at
+// the current input chunk and hand over whole blocks of output; both ways read
+// and write the streams in the same 8192-byte pieces at the same moments.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "archive/codec_run.h"
+
+namespace zub {
+
+constexpr int32_t kCodecChunkSize = 8192;
+
+class CodecIo {
+ public:
+  CodecIo(Stream& target, Stream& source, int32_t compressedSize, const CodecRunOptions& options);
+  CodecIo(const CodecIo&) = delete;
+  CodecIo& operator=(const CodecIo&) = delete;
+
+  // Set when the stored data is exhausted or the run was aborted by the progress
+  // handler; cleared again whenever a new chunk arrives.
+  bool EndOfInput = false;
+
+  // The next stored byte, unscrambled; 0 with EndOfInput set at the end.
+  uint8_t ReadByte() {
+    if (inPos_ == inEnd_ && !Refill()) return 0;
+    return *inPos_++;
+  }
+
+  // Bytes of the current chunk not taken yet. A decoder may take them in bulk
+  // (Take) as long as it asks for the next chunk only when the byte-wise
+  // reading would have.
+  const uint8_t* InPos() const { return inPos_; }
+  const uint8_t* InEnd() const { return inEnd_; }
+  void Take(const uint8_t* newPos) { inPos_ = newPos; }
+  // Reads the next chunk (only when the current one is used up): false, with
+  // EndOfInput set, at the end of the stored data or after an abort.
+  bool Refill();
+
+  void WriteByte(uint8_t b) {
+    if (outLen_ == kCodecChunkSize) Flush();
+    out_[outLen_++] = b;
+  }
+  // Same as writing the bytes one by one.
+  void WriteBlock(const uint8_t* data, size_t size);
+  void WriteFill(uint8_t b, size_t count);
+
+  // Writes what is left in the output buffer; returns the sum of all output bytes.
+  uint32_t Finish();
+
+ private:
+  void Flush();
+  void AddToSum(const uint8_t* data, size_t size);
+
+  Stream& target_;
+  Stream& source_;
+  TShowProgressEvent onShowProgress_;
+  std::function<void()> yieldTimeSlice_;
+  std::unique_ptr<uint8_t[]> in_;
+  std::unique_ptr<uint8_t[]> out_;
+  const uint8_t* inPos_;
+  const uint8_t* inEnd_;
+  int32_t remainder_;
+  int32_t chunkSize_ = kCodecChunkSize;
+  int32_t progressCount_ = 0;
+  bool aborted_ = false;
+  bool scrambled_;
+  uint8_t key_[4];
+  int keyPosition_ = 0;
+  int32_t outLen_ = 0;
+  uint32_t sum_ = 0;
+};
+
+}  // namespace zub

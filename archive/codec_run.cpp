@@ -1,0 +1,171 @@
+#include "archive/codec_run.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "archive/codec_io.h"
+#include "archive/lh5_decoder.h"
+#include "archive/lh5_encoder.h"
+#include "archive/lzh_decoder.h"
+#include "archive/lzh_encoder.h"
+#include "archive/rle_decoder.h"
+#include "archive/rle_encoder.h"
+#include "base/percent.h"
+
+namespace zub {
+
+CodecIo::CodecIo(Stream& target, Stream& source, int32_t compressedSize, const CodecRunOptions& options)
+    : target_(target),
+      source_(source),
+      onShowProgress_(options.OnShowProgress),
+      yieldTimeSlice_(options.YieldTimeSlice),
+      in_(new uint8_t[kCodecChunkSize]),
+      out_(new uint8_t[kCodecChunkSize]),
+      // A negative size in a damaged header means nothing to read.
+      remainder_(std::max<int32_t>(compressedSize, 0)),
+      scrambled_(options.Scrambled && options.Key != 0) {
+  inPos_ = inEnd_ = in_.get();
+  uint32_t key = static_cast<uint32_t>(options.Key);
+  for (int i = 0; i < 4; ++i) key_[i] = static_cast<uint8_t>(key >> (8 * i));
+}
+
+bool CodecIo::Refill() {
+  EndOfInput = true;
+  inPos_ = inEnd_ = in_.get();
+  if (aborted_ || remainder_ == 0) return false;
+  if (remainder_ < chunkSize_) chunkSize_ = remainder_;
+  int32_t got = source_.Read(in_.get(), chunkSize_);
+  if (got <= 0) return false;
+  remainder_ -= got;
+  if (onShowProgress_) {
+    progressCount_ += got;
+    int32_t percentageDone = PercentOf(progressCount_, progressCount_ + remainder_);
+    onShowProgress_(percentageDone);
+    if (percentageDone == -1) {
+      // The rest of the member counts as exhausted from here on.
+      aborted_ = true;
+      return false;
+    }
+  }
+  if (scrambled_) {
+    uint8_t* p = in_.get();
+    for (int32_t i = 0; i < got; ++i) {
+      p[i] ^= key_[keyPosition_];
+      keyPosition_ = (keyPosition_ + 1) & 3;
+    }
+  }
+  if (yieldTimeSlice_) yieldTimeSlice_();
+  EndOfInput = false;
+  inEnd_ = in_.get() + got;
+  return true;
+}
+
+void CodecIo::AddToSum(const uint8_t* data, size_t size) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < size; ++i) sum += data[i];
+  sum_ += sum;
+}
+
+void CodecIo::Flush() {
+  if (yieldTimeSlice_) yieldTimeSlice_();
+  AddToSum(out_.get(), static_cast<size_t>(outLen_));
+  target_.WriteBuffer(out_.get(), outLen_);
+  outLen_ = 0;
+}
+
+void CodecIo::WriteBlock(const uint8_t* data, size_t size) {
+  while (size > 0) {
+    if (outLen_ == kCodecChunkSize) Flush();
+    size_t n = std::min(size, static_cast<size_t>(kCodecChunkSize - outLen_));
+    std::memcpy(out_.get() + outLen_, data, n);
+    outLen_ += static_cast<int32_t>(n);
+    data += n;
+    size -= n;
+  }
+}
+
+void CodecIo::WriteFill(uint8_t b, size_t count) {
+  while (count > 0) {
+    if (outLen_ == kCodecChunkSize) Flush();
+    size_t n = std::min(count, static_cast<size_t>(kCodecChunkSize - outLen_));
+    std::memset(out_.get() + outLen_, b, n);
+    outLen_ += static_cast<int32_t>(n);
+    count -= n;
+  }
+}
+
+uint32_t CodecIo::Finish() {
+  if (outLen_ > 0) {
+    AddToSum(out_.get(), static_cast<size_t>(outLen_));
+    target_.WriteBuffer(out_.get(), outLen_);
+    outLen_ = 0;
+  }
+  return sum_;
+}
+
+uint32_t RunCodec(Stream& target, Stream& source, int32_t CompressedSize, int32_t ExpandedSize,
+                  TCompressionMethod Method, const CodecRunOptions& options) {
+  CodecIo io(target, source, CompressedSize, options);
+  switch (Method) {
+    case coRLE:
+      RLEDecode(io);
+      break;
+    case coLZH:
+      LZHDecode(io, ExpandedSize);
+      break;
+    case coLZH5:
+      LH5Decode(io, ExpandedSize);
+      break;
+    default:
+      throw EUnrecognizedCompressionMethod("Unrecognized compression method: \"" +
+                                           std::to_string(static_cast<int>(Method)) + "\" in header");
+  }
+  return io.Finish();
+}
+
+void ScrambleBytes(uint8_t* data, size_t size, int32_t key, int& keyPosition) {
+  if (key == 0) return;
+  uint32_t k = static_cast<uint32_t>(key);
+  for (size_t i = 0; i < size; ++i) {
+    data[i] ^= static_cast<uint8_t>(k >> (8 * (keyPosition & 3)));
+    keyPosition = (keyPosition + 1) & 3;
+  }
+}
+
+namespace {
+
+// Copies the input through, summing it: the stored form of coNone.
+EncodeResult CopyMember(Stream& input, int64_t inputSize, Stream& output) {
+  EncodeResult result;
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[65536]);
+  while (inputSize > 0) {
+    int32_t n = static_cast<int32_t>(std::min<int64_t>(inputSize, 65536));
+    input.ReadBuffer(buffer.get(), n);
+    for (int32_t i = 0; i < n; ++i) result.Checksum += buffer[i];
+    output.WriteBuffer(buffer.get(), n);
+    result.PackedSize += n;
+    inputSize -= n;
+  }
+  return result;
+}
+
+}  // namespace
+
+EncodeResult EncodeMember(TCompressionMethod method, Stream& input, int64_t inputSize, Stream& output) {
+  switch (method) {
+    case coNone:
+      return CopyMember(input, inputSize, output);
+    case coRLE:
+      return RLEEncode(input, inputSize, output);
+    case coLZH:
+      return LZHEncode(input, inputSize, output);
+    case coLZH5:
+      return LH5Encode(input, inputSize, output);
+    default:
+      throw EUnrecognizedCompressionMethod("Unrecognized compression method: \"" +
+                                           std::to_string(static_cast<int>(method)) + "\" in header");
+  }
+}
+
+}  // namespace zub

@@ -1,0 +1,261 @@
+#include "archive/lh5_decoder.h"
+
+#include <cstring>
+#include <memory>
+
+#include "archive/codec_io.h"
+#include "archive/huffman_table.h"
+
+namespace zub {
+
+namespace {
+
+using namespace lh5;
+
+constexpr int kLiteralTableBits = 12;
+constexpr int kAuxTableBits = 8;
+// Decoded bytes collect behind the dictionary in one flat buffer, so that
+// matches are plain forward copies; the buffer slides back when full.
+constexpr size_t kOutputSpan = 32768;
+constexpr size_t kBufferSize = kDictionarySize + kOutputSpan + kLongestMatch + 16;
+
+inline uint64_t LoadBigEndian64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+#if defined(__GNUC__)
+  return __builtin_bswap64(v);
+#else
+  uint64_t r = 0;
+  for (int i = 0; i < 8; ++i) r = (r << 8) | p[i];
+  return r;
+#endif
+}
+
+inline int EntryLength(uint32_t e) { return static_cast<int>((e >> 16) & 0xFF); }
+inline int EntrySymbol(uint32_t e) { return static_cast<int>(e & 0xFFFF); }
+
+[[noreturn]] void BadTable() { throw ELZHBadDecodeTable(kBadDecodeTable); }
+
+class Lh5Decoder {
+ public:
+  explicit Lh5Decoder(CodecIo& io) : io_(io), buffer_(new uint8_t[kBufferSize]) {
+    std::memset(buffer_.get(), ' ', kDictionarySize);
+    in_ = inEnd_ = io.InPos();
+  }
+
+  void Run(int32_t expandedSize);
+
+ private:
+  // The coded stream is read at least 16 bits ahead, exactly like a 16-bit bit
+  // window fed byte by byte; more is read ahead only within the chunk at hand,
+  // so the next chunk (and its progress report) is asked for at the same point.
+  uint32_t Peek(int n) const { return static_cast<uint32_t>(bits_ >> (64 - n)); }
+  void Consume(int n) {
+    bits_ <<= n;
+    count_ -= n;
+    if (count_ < 16) Refill();
+  }
+  uint32_t Take(int n) {
+    if (n == 0) return 0;
+    uint32_t v = Peek(n);
+    Consume(n);
+    return v;
+  }
+  void Refill() {
+    if (inEnd_ - in_ >= 8) {
+      bits_ |= LoadBigEndian64(in_) >> count_;
+      int taken = (63 - count_) >> 3;
+      in_ += taken;
+      count_ += taken * 8;
+      return;
+    }
+    RefillSlow();
+  }
+  void RefillSlow();
+
+  uint32_t Walk(const HuffmanDecodeTable& table, uint32_t e) const;
+  uint32_t DecodeEntry(const HuffmanDecodeTable& table, int bits) const {
+    uint32_t e = table.entry[Peek(bits)];
+    if (e & HuffmanDecodeTable::kNodeFlag) e = Walk(table, e);
+    return e;
+  }
+  void ReadBlockHeader();
+  void ReadAuxLengths(HuffmanDecodeTable& table, int count, int width, int special);
+  void ReadLiteralLengths();
+
+  void FlushOutput() {
+    io_.WriteBlock(buffer_.get() + emitted_, pos_ - emitted_);
+    emitted_ = pos_;
+  }
+  void Slide() {
+    FlushOutput();
+    std::memmove(buffer_.get(), buffer_.get() + pos_ - kDictionarySize, kDictionarySize);
+    pos_ = emitted_ = kDictionarySize;
+  }
+
+  CodecIo& io_;
+  uint64_t bits_ = 0;
+  int count_ = 0;
+  const uint8_t* in_;
+  const uint8_t* inEnd_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t pos_ = kDictionarySize;
+  size_t emitted_ = kDictionarySize;
+  HuffmanDecodeTable literals_;
+  HuffmanDecodeTable codeLengths_;
+  HuffmanDecodeTable distances_;
+};
+
+void Lh5Decoder::RefillSlow() {
+  while (count_ <= 56 && in_ < inEnd_) {
+    bits_ |= static_cast<uint64_t>(*in_++) << (56 - count_);
+    count_ += 8;
+  }
+  while (count_ < 16) {
+    uint8_t byte = 0;
+    // Past the end of the stored data the stream reads as 0 bits.
+    if (!io_.EndOfInput) {
+      // Hand over the output first, so the target stands where byte-wise
+      // decoding would have left it when the next chunk is read.
+      FlushOutput();
+      io_.Take(in_);
+      if (io_.Refill()) {
+        in_ = io_.InPos();
+        inEnd_ = io_.InEnd();
+        byte = *in_++;
+      } else {
+        in_ = inEnd_ = io_.InPos();
+      }
+    }
+    bits_ |= static_cast<uint64_t>(byte) << (56 - count_);
+    count_ += 8;
+    while (count_ <= 56 && in_ < inEnd_) {
+      bits_ |= static_cast<uint64_t>(*in_++) << (56 - count_);
+      count_ += 8;
+    }
+  }
+}
+
+uint32_t Lh5Decoder::Walk(const HuffmanDecodeTable& table, uint32_t e) const {
+  for (int bit = table.width; e & HuffmanDecodeTable::kNodeFlag; ++bit) {
+    if (bit >= 16) BadTable();
+    e = table.child[(bits_ >> (63 - bit)) & 1][e & 0xFFFF];
+    if (e == 0) BadTable();
+  }
+  return e;
+}
+
+void Lh5Decoder::ReadAuxLengths(HuffmanDecodeTable& table, int count, int width, int special) {
+  int n = static_cast<int>(Take(width));
+  if (n == 0) {
+    int c = static_cast<int>(Take(width));
+    if (c >= count) BadTable();
+    table.SetConstant(count, c);
+    return;
+  }
+  if (n > count) BadTable();
+  uint8_t lengths[kCodeLengthSymbols] = {};
+  int i = 0;
+  while (i < n) {
+    int c = static_cast<int>(Peek(3));
+    if (c == 7) {
+      // Lengths from 7 up continue in unary: one more for each further 1-bit.
+      uint32_t window = Peek(16);
+      for (uint32_t mask = 1u << 12; mask & window; mask >>= 1) ++c;
+      if (c > kMaxCodeLength) BadTable();
+    }
+    Consume(c < 7 ? 3 : c - 3);
+    lengths[i++] = static_cast<uint8_t>(c);
+    if (i == special) {
+      int zeros = static_cast<int>(Take(2));
+      if (i + zeros > count) BadTable();
+      i += zeros;
+    }
+  }
+  table.Build(count, lengths, kAuxTableBits);
+}
+
+void Lh5Decoder::ReadLiteralLengths() {
+  int n = static_cast<int>(Take(kLiteralCountBits));
+  if (n == 0) {
+    int c = static_cast<int>(Take(kLiteralCountBits));
+    if (c >= kLiteralSymbols) BadTable();
+    literals_.SetConstant(kLiteralSymbols, c);
+    return;
+  }
+  if (n > kLiteralSymbols) BadTable();
+  uint8_t lengths[kLiteralSymbols] = {};
+  int i = 0;
+  while (i < n) {
+    uint32_t e = DecodeEntry(codeLengths_, kAuxTableBits);
+    Consume(EntryLength(e));
+    int c = EntrySymbol(e);
+    if (c <= 2) {
+      int zeros = c == 0 ? 1 : c == 1 ? static_cast<int>(Take(4)) + 3 : static_cast<int>(Take(9)) + 20;
+      if (i + zeros > kLiteralSymbols) BadTable();
+      i += zeros;
+    } else {
+      lengths[i++] = static_cast<uint8_t>(c - 2);
+    }
+  }
+  literals_.Build(kLiteralSymbols, lengths, kLiteralTableBits);
+}
+
+void Lh5Decoder::ReadBlockHeader() {
+  ReadAuxLengths(codeLengths_, kCodeLengthSymbols, kCodeLengthCountBits, kCodeLengthZeroRunAt);
+  ReadLiteralLengths();
+  ReadAuxLengths(distances_, kDistanceSymbols, kDistanceCountBits, -1);
+}
+
+void Lh5Decoder::Run(int32_t expandedSize) {
+  Refill();
+  uint16_t blockLeft = 0;
+  int64_t produced = 0;
+  uint8_t* const buffer = buffer_.get();
+  while (produced < expandedSize) {
+    if (blockLeft == 0) {
+      blockLeft = static_cast<uint16_t>(Take(16));
+      ReadBlockHeader();
+    }
+    --blockLeft;  // a block size of 0 stands for 65536 symbols
+    uint32_t e = literals_.entry[Peek(kLiteralTableBits)];
+    if (e & HuffmanDecodeTable::kNodeFlag) e = Walk(literals_, e);
+    Consume(EntryLength(e));
+    unsigned symbol = static_cast<unsigned>(EntrySymbol(e));
+    if (symbol < 256) {
+      buffer[pos_++] = static_cast<uint8_t>(symbol);
+      ++produced;
+    } else {
+      unsigned length = symbol - (256 - kShortestMatch);
+      uint32_t de = distances_.entry[Peek(kAuxTableBits)];
+      if (de & HuffmanDecodeTable::kNodeFlag) de = Walk(distances_, de);
+      Consume(EntryLength(de));
+      unsigned j = static_cast<unsigned>(EntrySymbol(de));
+      size_t distance = j == 0 ? 1 : (size_t{1} << (j - 1)) + Take(static_cast<int>(j) - 1) + 1;
+      uint8_t* dst = buffer + pos_;
+      const uint8_t* src = dst - distance;
+      if (distance >= 8) {
+        // Whole 8-byte steps never read ahead of what is already written.
+        for (unsigned k = 0; k < length; k += 8) std::memcpy(dst + k, src + k, 8);
+      } else if (distance == 1) {
+        std::memset(dst, dst[-1], length);
+      } else {
+        for (unsigned k = 0; k < length; ++k) dst[k] = src[k];
+      }
+      pos_ += length;
+      produced += length;
+    }
+    if (pos_ >= kDictionarySize + kOutputSpan) Slide();
+  }
+  FlushOutput();
+}
+
+}  // namespace
+
+void LH5Decode(CodecIo& io, int32_t ExpandedSize) {
+  if (ExpandedSize == 0) return;
+  auto decoder = std::make_unique<Lh5Decoder>(io);
+  decoder->Run(ExpandedSize);
+}
+
+}  // namespace zub
