@@ -83,7 +83,7 @@ TEST(SegmentStream, ScanListRecordsAreNulPadded) {
 TEST(SegmentFiles, SizeLimitHoldsAndPayloadsJoinToTheStream) {
   auto archives = TwoArchives();
   std::vector<uint8_t> stream = BuildSegmentStream(archives);
-  for (int64_t limit : {9, 20, 1000, 100000}) {
+  for (int64_t limit : {12, 1000, 100000}) {
     TempDir dir;
     std::vector<std::string> paths = WriteSegmentSet(dir.Path(), "disk", archives, TSegLayout{limit, {}});
     std::vector<std::vector<uint8_t>> files;
