@@ -77,4 +77,21 @@ void TShortcuts::CreateShortcuts() {
   if (StartMenu) save(w + "\\Start Menu\\", false);
 }
 
+void RecordShortcuts(const TShortcuts& s, TUninstallFile& uninstall) {
+  const std::string w = s.WindowsDir;
+  const std::string link = "\\" + s.ProgramName + ".*";
+  if (s.FolderDesktop) {
+    uninstall.Record("Folders", w + "\\Desktop\\" + s.Folder);
+    uninstall.Record("UNINS", w + "\\Desktop\\" + s.Folder + link);
+  }
+  if (s.Desktop) uninstall.Record("UNINS", w + "\\Desktop" + link);
+  if (s.StartMenu) uninstall.Record("UNINS", w + "\\Start Menu" + link);
+  if (s.FolderStartMenu) {
+    uninstall.Record("Folders", w + "\\Start Menu\\" + s.Folder);
+    uninstall.Record("UNINS", w + "\\Start Menu\\" + s.Folder + link);
+  }
+  uninstall.Record("Folders", w + "\\Start Menu\\Programs\\" + s.Folder);
+  uninstall.Record("UNINS", w + "\\Start Menu\\Programs\\" + s.Folder + link);
+}
+
 }  // namespace zub

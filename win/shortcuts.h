@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "win/profile_writer.h"
 
 namespace zub {
 
@@ -44,5 +45,11 @@ class TShortcuts {
   // saved is simply missing. Raises EShortcutError when there is no shell link object.
   void CreateShortcuts();
 };
+
+// Records the folders ("Folders") and links ("UNINS", name + ".*" for any
+// extension) that CreateShortcuts will write for s, in the order the uninstall
+// information lists them. The Programs folder and its link are always recorded.
+// Raises EIniFileError when the file refuses a record.
+void RecordShortcuts(const TShortcuts& s, TUninstallFile& uninstall);
 
 }  // namespace zub

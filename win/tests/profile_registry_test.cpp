@@ -180,6 +180,17 @@ TEST(WriteRegistryString, KeyThatCannotBeCreatedIsNamedWithItsLeadingBackslash) 
   }
 }
 
+TEST(WriteRegistryString, ValueThatCannotBeSetIsNamed) {
+  ScratchKey scratch;
+  const std::string tooLong(20000, 'v');  // a value name holds at most 16383 characters
+  try {
+    WriteRegistryString(scratch.Path(), "Settings", tooLong, "x");
+    FAIL() << "no exception";
+  } catch (const ERegistryError& e) {
+    EXPECT_EQ(e.Message(), "Failed to set data for '" + tooLong + "'");
+  }
+}
+
 TEST(WriteUninstallEntry, WrittenOnlyWithAnUninstaller) {
   TempDir dir;
   const std::string title = "Zub Test Product " + std::to_string(GetCurrentProcessId());

@@ -175,6 +175,49 @@ TEST_F(ShortcutsTest, FolderListHoldsFoldersAndPlainFilesButNoLinks) {
   EXPECT_EQ(list, (std::vector<std::string>{"Accessories", "Games", "readme.txt"}));
 }
 
+std::vector<std::string> IniKeys(const std::string& file, const std::string& section) {
+  char buffer[8192];
+  DWORD n = GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer, sizeof buffer, file.c_str());
+  std::vector<std::string> keys;
+  for (DWORD i = 0; i < n; i += static_cast<DWORD>(keys.back().size()) + 1) keys.push_back(buffer + i);
+  return keys;
+}
+
+TEST(RecordShortcuts, RecordsInOrderForTheOptions) {
+  struct Case {
+    bool folderDesktop, folderStartMenu, desktop, startMenu;
+    std::vector<std::string> folders, links;
+  } cases[] = {
+      {false, false, false, false, {"W\\Start Menu\\Programs\\F"}, {"W\\Start Menu\\Programs\\F\\N.*"}},
+      {false, true, false, false,
+       {"W\\Start Menu\\F", "W\\Start Menu\\Programs\\F"},
+       {"W\\Start Menu\\F\\N.*", "W\\Start Menu\\Programs\\F\\N.*"}},
+      {true, true, true, true,
+       {"W\\Desktop\\F", "W\\Start Menu\\F", "W\\Start Menu\\Programs\\F"},
+       {"W\\Desktop\\F\\N.*", "W\\Desktop\\N.*", "W\\Start Menu\\N.*", "W\\Start Menu\\F\\N.*",
+        "W\\Start Menu\\Programs\\F\\N.*"}},
+      {false, false, true, false,
+       {"W\\Start Menu\\Programs\\F"},
+       {"W\\Desktop\\N.*", "W\\Start Menu\\Programs\\F\\N.*"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    TUninstallFile uninstall(dir / "uninstall.cfg");
+    TShortcuts s;
+    s.WindowsDir = "W";
+    s.Folder = "F";
+    s.ProgramName = "N";
+    s.FolderDesktop = c.folderDesktop;
+    s.FolderStartMenu = c.folderStartMenu;
+    s.Desktop = c.desktop;
+    s.StartMenu = c.startMenu;
+    RecordShortcuts(s, uninstall);
+    RecordShortcuts(s, uninstall);  // a second item of the same name adds nothing
+    EXPECT_EQ(IniKeys(uninstall.FileName(), "Folders"), c.folders);
+    EXPECT_EQ(IniKeys(uninstall.FileName(), "UNINS"), c.links);
+  }
+}
+
 TEST_F(ShortcutsTest, ConstructorLooksInTheWindowsDirectory) {
   TShortcuts s;
   EXPECT_EQ(s.WindowsDir, GetWindowsDir());
