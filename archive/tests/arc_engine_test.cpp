@@ -168,7 +168,18 @@ TEST(ArcEngineTargetPathTest, SetterAddsOneBackslash) {
 
 TEST_F(ArcEngineTest, RootedNamesIgnoreTargetPath) {
   std::string rooted = dir / "rooted.txt";
-  ASSERT_EQ('\\', rooted[0]) << "a rooted core path is needed here";
+  FileSystem& fs = NativeFileSys();
+  struct RestoreDirectory {
+    FileSystem& fs;
+    std::string path;
+    ~RestoreDirectory() { fs.ChangeDirectory(path); }
+  } restore{fs, fs.CurrentDirectory()};
+  if (rooted.size() > 1 && rooted[1] == ':') {
+    // A rooted name without a drive means the current drive: make it the temp dir's.
+    ASSERT_TRUE(fs.ChangeDirectory(dir.Path()));
+    rooted = rooted.substr(2);
+  }
+  ASSERT_EQ('\\', rooted[0]);
   MakeArchive([&](TArcWriter& w) {
     w.AddBytes(Spec(rooted), "abs");
     w.AddBytes(Spec("rel.txt"), "rel");

@@ -80,7 +80,7 @@ TEST(ArcWriterTest, AddFileTakesDateAndAttributesAndLeavesNoScratchFile) {
     TArcWriter w(*out, "LH5");
     w.AddFile(dir / "in.txt", Spec("stored\\in.txt", coNone));
     EXPECT_EQ(0x5A6E53CA, w.LastHeader().FileDate);
-    EXPECT_NE(0, w.LastHeader().FileAttr & faReadOnly);
+    EXPECT_NE(0u, w.LastHeader().FileAttr & faReadOnly);
     w.AddFile(dir / "in.txt", Spec("kept.txt", coNone, 0, 77, faArchive), true);
     EXPECT_EQ(77, w.LastHeader().FileDate);
     w.Finish();
@@ -310,7 +310,9 @@ TEST_F(ArcRoundTripTest, BadDecodeTableIsAKeyErrorOnlyForLockedMembers) {
       ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
       EXPECT_EQ(lock ? "File locked -- valid key required" : "Bad decode table in archive!", e.Message());
-      if (lock == 0) EXPECT_NE(nullptr, dynamic_cast<const ELZHBadDecodeTable*>(&e));
+      if (lock == 0) {
+        EXPECT_NE(nullptr, dynamic_cast<const ELZHBadDecodeTable*>(&e));
+      }
     }
     EXPECT_EQ(lock == 0, NativeFileSys().FileExists(outDir + "\\x.bin"));
   }
