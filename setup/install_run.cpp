@@ -1,0 +1,357 @@
+#include "setup/install_run.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <memory>
+
+#include "base/ansi_string.h"
+#include "base/exceptions.h"
+#include "base/file_system.h"
+#include "base/path.h"
+#include "script/script_items.h"
+#include "win/autoexec.h"
+#include "win/profile_writer.h"
+#include "win/reg_ini.h"
+#include "win/registry_writer.h"
+#include "win/replace_file.h"
+#include "win/routines.h"
+#include "win/shortcuts.h"
+
+namespace zub {
+
+const char* const kNoInstallDirMessage =
+    "The install script names no install directory ([Directories] has no <INSTALLDIR> item). Nothing was installed.";
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& what) { return Pos(what, text) != 0; }
+
+bool NamesInstallDir(const std::vector<std::string>& directories) {
+  for (const std::string& item : directories) {
+    std::string rest = item;
+    if (UpperCase(SplitAtChar(rest, '~')) == "<INSTALLDIR>") return true;
+  }
+  return false;
+}
+
+class InstallRun {
+ public:
+  InstallRun(InstallSettings& settings, const WizardChoices& choices, const InstallPaths& paths,
+             const std::string& title, const InstallView& view, Dialogs& dialogs, Application& app)
+      : s_(settings), choices_(choices), paths_(paths), title_(title), view_(view), dialogs_(dialogs), app_(app) {}
+
+  void Run() {
+    Start();
+    DirectoryPhase();
+    const std::vector<std::string>& files = choices_.WorkStation ? s_.WorkStationList : s_.FileList;
+    // The setup program and its script go with every install, so the installed
+    // product can be set up again from its own directory.
+    CopyFileTo(paths_.WorkDir + "\\install.exe", installPath_);
+    CopyFileTo(paths_.WorkDir + "\\install.cfg", installPath_);
+    FilePhase(files);
+    ShortcutPhase();
+    if (!s_.RegIniList.empty()) RegIniPhase();
+    if (!s_.AutoexecList.empty()) AutoexecPhase();
+    uninstall_.reset();
+    UninstallPhase();
+    LaunchPhase();
+  }
+
+ private:
+  void Pump() { app_.ProcessMessages(); }
+
+  void Status(const std::string& text) {
+    if (view_.SetStatus) view_.SetStatus(text);
+    Pump();
+  }
+
+  void Dest(const std::string& text) {
+    if (view_.SetDest) view_.SetDest(text);
+    Pump();
+  }
+
+  void Step() {
+    ++position_;
+    if (view_.SetProgressPosition) view_.SetProgressPosition(position_);
+    Pump();
+  }
+
+  void Start() {
+    if (view_.ShowStrip) view_.ShowStrip();
+    Pump();
+    // Both file lists count, whichever install type was chosen.
+    const size_t max = s_.FileList.size() + s_.ShortcutList.size() + s_.RegIniList.size() + s_.WorkStationList.size();
+    if (view_.SetProgressMax) view_.SetProgressMax(static_cast<int>(max));
+    Pump();
+    Status("Preparing Directory Structure");
+  }
+
+  void DirectoryPhase() {
+    // Pass A: "<SUB" items standing before the "<INSTALLDIR>" item need the install path.
+    for (const std::string& item : s_.DirectoryList) {
+      std::string rest = item;
+      if (UpperCase(SplitAtChar(rest, '~')) == "<INSTALLDIR>") installPath_ = choices_.Destination;
+    }
+    // Pass B: resolve, create, and put the launch program's directory in place of its macro.
+    for (const std::string& item : s_.DirectoryList) {
+      std::string path = item;
+      const std::string macro = UpperCase(SplitAtChar(path, '~'));
+      std::string dir;
+      if (macro == "<INSTALLDIR>") {
+        InstallDirStep();
+        dir = installPath_;
+      } else {
+        dir = ResolveDirectory(macro, path, installPath_, paths_);
+      }
+      dirMacros_.push_back(macro);
+      dirPaths_.push_back(dir);
+      CreateQuietly(dir);
+      if (!macro.empty() && Contains(UpperCase(s_.LaunchProgram), macro))
+        s_.LaunchProgram = dir + "\\" + s_.LaunchProgram.substr(macro.size());
+    }
+  }
+
+  void InstallDirStep() {
+    installPath_ = choices_.Destination;
+    CreateQuietly(installPath_);
+    uninstall_ = std::make_unique<TUninstallFile>(installPath_ + "\\uninstall.cfg");
+    // Records of an earlier install into the same directory go; "Program" stays.
+    uninstall_->EraseSection("UNINS");
+    uninstall_->EraseSection("Folders");
+    uninstall_->EraseSection("Registry");
+    uninstall_->WriteString("Program", "Title", title_);
+    uninstall_->Record("UNINS", installPath_ + "\\*.*");
+    uninstall_->Record("UNINS", installPath_ + "\\Setup\\*.*");
+  }
+
+  static void CreateQuietly(const std::string& dir) {
+    try {
+      CreatePath(dir);
+    } catch (const std::exception&) {
+      // A directory that could not be made shows up as failed copies into it.
+    }
+  }
+
+  void FilePhase(const std::vector<std::string>& files) {
+    FileSystem& fs = FileSys();
+    for (size_t d = 0; d < dirMacros_.size(); ++d) {
+      Status("Ready to Install");
+      for (size_t i = 0; i < files.size(); ++i) {
+        std::string rest = files[i];
+        std::string name = SplitAtChar(rest, '~');
+        const std::string macro = SplitAtChar(rest, '~');
+        const std::string& flag = rest;
+        name = ExtractFileName(name);
+        Pump();
+        if (UpperCase(macro) != dirMacros_[d]) continue;
+        Step();
+        if (view_.SetStatus) view_.SetStatus(name);
+        Dest(dirPaths_[d]);
+        const std::string target = dirPaths_[d] + "\\" + name;
+        if (!(IsFlagSet(flag) && fs.FileExists(target) &&
+              !dialogs_.Confirm("File Already Exists (" + name + "). Overwrite?"))) {
+          CopyStep(name, dirPaths_[d], i, files);
+        }
+        uninstall_->Record("UNINS", target);
+      }
+    }
+  }
+
+  void CopyStep(const std::string& name, const std::string& dir, size_t index, const std::vector<std::string>& files) {
+    const std::string source = paths_.WorkDir + "\\" + name;
+    try {
+      CopyFileTo(source, dir);
+      // A file that another item names stays for that item's copy.
+      if (!IsUsedElsewhere(name, index, files)) FileSys().Delete(source);
+    } catch (const std::exception&) {
+      // Single payload files fail quietly; the source stays in the work folder.
+    }
+  }
+
+  void ShortcutPhase() {
+    Status("Creating Icons and Folders");
+    TShortcuts shortcuts;
+    shortcuts.WindowsDir = paths_.WindowsDir;
+    shortcuts.Folder = choices_.ProgramFolder;
+    shortcuts.FolderStartMenu = choices_.FolderStartMenu;
+    shortcuts.FolderDesktop = choices_.FolderDesktop;
+    for (size_t d = 0; d < dirMacros_.size(); ++d) {
+      for (const std::string& item : s_.ShortcutList) {
+        const std::vector<std::string> f = ItemFields(item, 6);
+        const std::string& name = f[0];
+        const std::string& target = f[1];
+        const std::string& folder = f[5];
+        if (UpperCase(ItemMacro(target)) != dirMacros_[d]) continue;
+        Dest(folder);
+        Step();
+        shortcuts.Folder = folder;
+        shortcuts.ProgramName = name;
+        shortcuts.RunProgram = dirPaths_[d] + "\\" + TextAfterMacro(target);
+        // The icon always comes from the target's directory; its own macro is not looked at.
+        shortcuts.IconFile = dirPaths_[d] + "\\" + TextAfterMacro(f[4]);
+        shortcuts.Desktop = IsFlagSet(f[2]) && Ticked(choices_.DK, name);
+        shortcuts.StartMenu = IsFlagSet(f[3]) && Ticked(choices_.SM, name);
+        RecordShortcuts(shortcuts, *uninstall_);
+        try {
+          shortcuts.CreateShortcuts();
+        } catch (const std::exception&) {
+          // A missing link is not worth stopping the install for.
+        }
+      }
+    }
+  }
+
+  static bool Ticked(const std::vector<CheckedItem>& list, const std::string& name) {
+    for (const CheckedItem& item : list)
+      if (item.Text == name && item.Checked) return true;
+    return false;
+  }
+
+  void RegIniPhase() {
+    Status("Processing Registry Entries / INI Creation");
+    for (size_t d = 0; d < dirMacros_.size(); ++d) {
+      for (std::string& item : s_.RegIniList) {
+        std::string rest = item;
+        std::string target = SplitAtChar(rest, '~');
+        const std::string section = SplitAtChar(rest, '~');
+        const std::string key = SplitAtChar(rest, '~');
+        std::string value = rest;
+        value = ResolveDirMacro(value, dirMacros_[d], dirPaths_[d]);
+        target = ResolveDirMacro(target, dirMacros_[d], dirPaths_[d]);
+        Pump();
+        item = target + "~" + section + "~" + key + "~" + value;
+      }
+    }
+    for (const std::string& item : s_.RegIniList) {
+      Step();
+      WriteRegIniItem(item, paths_.WindowsDir, *uninstall_);
+    }
+  }
+
+  void AutoexecPhase() {
+    Status("Copying Old Autoexec.bat to Autoexec.zub");
+    FileSystem& fs = FileSys();
+    const std::string autoexec = paths_.RootDir + "autoexec.bat";
+    std::vector<std::string> lines;
+    // A system without AUTOEXEC.BAT gets one holding just the block; there is
+    // then nothing to back up.
+    if (fs.GetAttributes(autoexec) != kInvalidFileAttributes) {
+      std::string text;
+      {
+        auto in = fs.OpenRead(autoexec, ShareMode::DenyWrite);
+        text.resize(static_cast<size_t>(in->Size()));
+        if (!text.empty()) in->ReadBuffer(&text[0], static_cast<int32_t>(text.size()));
+      }
+      lines = SplitTextLines(text);
+      ReplaceFileContent(paths_.RootDir + "autoexec.zub", JoinLines(lines));
+    }
+    for (std::string& line : BuildAutoexecBlock(s_.AutoexecList, paths_.RootDir, DirMacroResolver(dirMacros_, dirPaths_)))
+      lines.push_back(std::move(line));
+    Status("Updating Autoexec.bat file");
+    ReplaceFileContent(autoexec, JoinLines(lines));
+  }
+
+  static std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+  }
+
+  void UninstallPhase() {
+    Status("Creating Uninstall Information");
+    WriteUninstallEntry(installPath_, title_);
+  }
+
+  void LaunchPhase() {
+    const std::string upper = UpperCase(s_.LaunchProgram);
+    // A setup program named as the launch program always runs: the product's
+    // own setup finishes the installation.
+    if (!(choices_.LaunchSelected || Contains(upper, "SETUP.") || Contains(upper, "INSTALL."))) return;
+    const std::string file = ExtractFileName(s_.LaunchProgram);
+    const std::string dir = ExtractFilePath(s_.LaunchProgram);
+    if (view_.Launch)
+      view_.Launch(file, dir);
+    else
+      LaunchFile(nullptr, file, "", dir, SW_SHOW);
+  }
+
+  InstallSettings& s_;
+  const WizardChoices& choices_;
+  const InstallPaths& paths_;
+  const std::string& title_;
+  const InstallView& view_;
+  Dialogs& dialogs_;
+  Application& app_;
+
+  std::string installPath_;
+  std::vector<std::string> dirMacros_;
+  std::vector<std::string> dirPaths_;
+  std::unique_ptr<TUninstallFile> uninstall_;
+  int position_ = 0;
+};
+
+}  // namespace
+
+bool IsUsedElsewhere(const std::string& name, size_t index, const std::vector<std::string>& list) {
+  if (name.empty()) return false;
+  const std::string upper = UpperCase(name);
+  for (size_t i = 0; i < list.size(); ++i)
+    if (i != index && Contains(UpperCase(list[i]), upper)) return true;
+  return false;
+}
+
+std::string ResolveDirectory(const std::string& macro, const std::string& path, const std::string& installPath,
+                             const InstallPaths& paths) {
+  const std::string& windows = paths.WindowsDir;
+  const std::string& root = paths.RootDir;
+  if (macro == "<WINDOWS>") return windows;
+  if (macro == "<WINDOWS_SYSTEM>") return windows + "\\System";
+  if (macro == "<PROGRAMFILES>") return root + "Program Files";
+  if (macro == "<INSTALLDIR>") return installPath;
+  if (Contains(macro, "<SUB")) {
+    if (!Contains(macro, "><")) return installPath + "\\" + path;
+    // "<WINDOWS_SYSTEM>" does not contain "<WINDOWS>", so the order is safe.
+    if (Contains(macro, "<WINDOWS>")) return windows + "\\" + path;
+    if (Contains(macro, "<PROGRAMFILES>")) return root + "Program Files\\" + path;
+    if (Contains(macro, "<WINDOWS_SYSTEM>")) return windows + "\\System\\" + path;
+    if (Contains(macro, "<INSTALLDIR>")) return installPath + "\\" + path;
+    return path;
+  }
+  return root + path;
+}
+
+InstallOutcome RunInstall(InstallSettings& settings, const WizardChoices& choices, const InstallPaths& paths,
+                          const std::string& title, const InstallView& view, Dialogs& dialogs, Application& app) {
+  // Without an install directory there is nowhere to put the setup files and
+  // the uninstall information, so nothing is started.
+  if (!NamesInstallDir(settings.DirectoryList)) {
+    dialogs.ShowMessage(kNoInstallDirMessage);
+    if (view.Close) view.Close();
+    return InstallOutcome::Cancelled;
+  }
+  bool failed = false;
+  std::string failure;
+  try {
+    InstallRun(settings, choices, paths, title, view, dialogs, app).Run();
+  } catch (const Exception& e) {
+    failed = true;
+    failure = e.Message();
+  } catch (const std::exception& e) {
+    failed = true;
+    failure = e.what();
+  }
+  if (failed) {
+    // Nothing is undone; the wizard stays on the install page until the user closes it.
+    if (view.ShowError)
+      view.ShowError(failure);
+    else
+      dialogs.ShowMessage(failure);
+    return InstallOutcome::Failed;
+  }
+  app.ProcessMessages();
+  if (view.Close) view.Close();
+  return InstallOutcome::Installed;
+}
+
+}  // namespace zub

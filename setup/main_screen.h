@@ -1,0 +1,101 @@
+// The main screen: the full-screen branded background and the spine of one
+// installation (start-up, the two modal windows in turn, the close).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/dialogs.h"
+#include "base/exceptions.h"
+#include "script/install_settings.h"
+#include "ui/form.h"
+#include "win/win_reboot.h"
+
+namespace zub {
+
+class TUnzip;
+class WizardHook;
+
+// The command-line directory cannot be made current; carries the system's text.
+ZUB_DECLARE_EXCEPTION(EStartDirectoryError, Exception);
+
+// Boxes of the setup program. Once the application is terminating (after an
+// Abort) nothing more is shown: message boxes are skipped and questions
+// answered with their negative button.
+class SetupDialogs : public Dialogs {
+ public:
+  void ShowMessage(const std::string& text) override;
+  bool Confirm(const std::string& text) override;
+  bool ErrorOkCancel(const std::string& text) override;
+  bool WarningNoAbort(const std::string& text) override;
+  bool InputBox(const std::string& caption, const std::string& prompt, std::string& value) override;
+};
+SetupDialogs& SetupBoxes();
+
+// The built-in texts of the main screen's lines.
+extern const char* const kCopyrightLine;
+
+class TMainSetup : public ui::TForm {
+ public:
+  // args: the command-line arguments after the program name.
+  explicit TMainSetup(std::vector<std::string> args);
+  ~TMainSetup() override;
+
+  // ---- controls ----
+  ui::TFountainFill MainScreen{this, "MainScreen"};
+  ui::TRxLabel Setup_Header{this, "Setup_Header"};
+  ui::TRxLabel Setup_Header2{this, "Setup_Header2"};
+  ui::TImage Image1{this, "Image1"};
+  ui::TLabel Setup_Copyright{this, "Setup_Copyright"};
+  ui::TPanel bitmapscreen{this, "bitmapscreen"};
+  ui::TRxGIFAnimator Image3{&bitmapscreen, "Image3"};
+  ui::TImage Image4{&bitmapscreen, "Image4"};
+  ui::TTimer Timer1{1000};
+  TWinReboot WinReboot1;
+
+  // ---- state shared with the other windows ----
+  std::string SourceDir;
+  std::string WorkDir;
+  std::string RootDir;
+  std::string ParamDir;
+  // Exist from the script load to the close.
+  std::unique_ptr<zub::InstallSettings> InstallSettings;
+  bool InstallCancelled = false;
+
+  // The other windows, set by the program entry.
+  TUnzip* Unzip = nullptr;
+  WizardHook* Wizard = nullptr;
+
+  // ---- handlers ----
+  void FormShow();
+  void Timer1Timer();
+  void FormResize();
+  void FormClose(ui::TCloseAction& action);
+  void Image1DblClick();
+
+  // Empties WorkDir (files deleted, the folder removed when empty).
+  void ClearWorkFolder();
+  // Clears the wizard's restart choice (whoever cancels does).
+  void ClearReboot();
+  // A distribution file found in the command-line directory; only these are
+  // deleted from it at the end.
+  void NoteDistributionFile(const std::string& path);
+  const std::vector<std::string>& DistributionFiles() const { return distributionFiles_; }
+
+  // ---- seams for tests ----
+  // The Windows directory (GetWindowsDir).
+  std::function<std::string()> WindowsDir;
+  // Asks Windows to restart (TWinReboot with the restart flag).
+  std::function<void()> RequestRestart;
+
+ private:
+  void LoadScript();
+  void RemoveParamDir();
+  std::vector<std::string> args_;
+  bool timerStepStarted_ = false;
+  std::vector<std::string> distributionFiles_;
+};
+
+}  // namespace zub

@@ -1,0 +1,249 @@
+// The install run up to the file phase: path macros, the setup files, the
+// copies with their overwrite question and records, the workstation list,
+// progress, the launch rule and a script without an install directory.
+#include "setup/tests/install_run_fixture.h"
+
+namespace zub::testing {
+namespace {
+
+TEST(ResolveDirectoryTest, EveryRowOfTheMacroTable) {
+  InstallPaths paths;
+  paths.RootDir = "C:\\";
+  paths.WindowsDir = "C:\\WINDOWS";
+  const std::string install = "D:\\Apps\\Demo";
+  struct Case {
+    const char* macro;
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {"<WINDOWS>", "ignored", "C:\\WINDOWS"},
+      {"<WINDOWS_SYSTEM>", "ignored", "C:\\WINDOWS\\System"},
+      {"<PROGRAMFILES>", "ignored", "C:\\Program Files"},
+      {"<INSTALLDIR>", "ignored", "D:\\Apps\\Demo"},
+      {"<SUB1><WINDOWS>", "Fonts", "C:\\WINDOWS\\Fonts"},
+      {"<SUB1><PROGRAMFILES>", "Common", "C:\\Program Files\\Common"},
+      {"<SUB1><WINDOWS_SYSTEM>", "Drv", "C:\\WINDOWS\\System\\Drv"},
+      {"<SUB1><INSTALLDIR>", "Data", "D:\\Apps\\Demo\\Data"},
+      {"<SUB1><OTHER>", "E:\\Kept", "E:\\Kept"},
+      {"<SUB3>", "Data", "D:\\Apps\\Demo\\Data"},
+      {"<ALT1>", "Games", "C:\\Games"},
+      {"PLAIN", "PLAIN", "C:\\PLAIN"},
+      // Compound macros take the first base name in table order, not in text order.
+      {"<SUB1><INSTALLDIR><WINDOWS>", "X", "C:\\WINDOWS\\X"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ResolveDirectory(c.macro, c.path, install, paths), c.expected) << c.macro;
+}
+
+TEST_F(InstallRunTest, DirectoriesAreCreatedAndSubItemsBeforeTheInstallDirKnowIt) {
+  settings.DirectoryList = {"<sub3>~Data", "<INSTALLDIR>~ignored", "<SUB1><PROGRAMFILES>~Common", "<ALT1>~Games",
+                            "Plain"};
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  FileSystem& fs = NativeFileSys();
+  EXPECT_TRUE(fs.DirectoryExists(Install() + "\\Data"));
+  EXPECT_TRUE(fs.DirectoryExists(root / "Program Files\\Common"));
+  EXPECT_TRUE(fs.DirectoryExists(root / "Games"));
+  // An item without "~" is its own macro and path.
+  EXPECT_TRUE(fs.DirectoryExists(root / "Plain"));
+  // The setup files go into the install directory in either install type.
+  EXPECT_EQ(ReadFile(Install() + "\\install.exe"), "MZ setup");
+  EXPECT_EQ(ReadFile(Install() + "\\install.cfg"), "[Setup - Main]\r\n");
+  EXPECT_EQ(Closed, 1);
+  EXPECT_TRUE(dialogs.Messages.empty());
+}
+
+TEST_F(InstallRunTest, FileWithUnknownMacroIsLeftOut) {
+  settings.FileList = {"disk1\\a.txt~<NOWHERE>~", "b.txt~<installdir>~"};
+  Payload("a.txt", "A");
+  Payload("b.txt", "B");
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  EXPECT_FALSE(NativeFileSys().FileExists(Install() + "\\a.txt"));
+  EXPECT_TRUE(InWork("a.txt"));
+  EXPECT_EQ(ReadFile(Install() + "\\b.txt"), "B");
+  EXPECT_FALSE(InWork("b.txt"));
+  EXPECT_EQ(Positions, (std::vector<int>{1}));
+  EXPECT_EQ(SectionLines(ReadSections(UninstallCfg()), "UNINS"),
+            (std::vector<std::string>{Install() + "\\*.*=", Install() + "\\Setup\\*.*=", Install() + "\\b.txt="}));
+}
+
+TEST_F(InstallRunTest, SameMacroTwiceCopiesIntoBothAndRecordsBoth) {
+  settings.DirectoryList = {"<INSTALLDIR>~", "<DATA>~One", "<DATA>~Two"};
+  settings.FileList = {"a.txt~<DATA>~", "b.txt~<DATA>~", "b.txt~<INSTALLDIR>~"};
+  Payload("a.txt", "A");
+  Payload("b.txt", "B");
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  // a.txt is named once: the first copy takes the source, the second finds none.
+  EXPECT_EQ(ReadFile(root / "One\\a.txt"), "A");
+  EXPECT_FALSE(NativeFileSys().FileExists(root / "Two\\a.txt"));
+  // b.txt is named twice: its source stays for every copy.
+  EXPECT_EQ(ReadFile(Install() + "\\b.txt"), "B");
+  EXPECT_EQ(ReadFile(root / "One\\b.txt"), "B");
+  EXPECT_EQ(ReadFile(root / "Two\\b.txt"), "B");
+  EXPECT_TRUE(InWork("b.txt"));
+  EXPECT_EQ(Positions, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(SectionLines(ReadSections(UninstallCfg()), "UNINS"),
+            (std::vector<std::string>{Install() + "\\*.*=", Install() + "\\Setup\\*.*=", Install() + "\\b.txt=",
+                                      root / "One\\a.txt=", root / "One\\b.txt=", root / "Two\\a.txt=",
+                                      root / "Two\\b.txt="}));
+  EXPECT_EQ(Statuses, (std::vector<std::string>{"Preparing Directory Structure", "Ready to Install", "b.txt",
+                                                "Ready to Install", "a.txt", "b.txt", "Ready to Install", "a.txt",
+                                                "b.txt", "Creating Icons and Folders",
+                                                "Creating Uninstall Information"}));
+  EXPECT_EQ(Dests, (std::vector<std::string>{Install(), root / "One", root / "One", root / "Two", root / "Two"}));
+}
+
+TEST_F(InstallRunTest, OverwriteFlagAndTheAnswer) {
+  struct Case {
+    const char* name;
+    const char* flag;
+    bool existing;
+    bool answer;
+    bool asked;
+    const char* result;
+  } cases[] = {
+      {"yes", "X", true, true, true, "new"},
+      {"no", "X", true, false, true, "old"},
+      {"none", "X", false, true, false, "new"},
+      {"silent", "", true, true, false, "new"},
+      {"lower", "x", true, false, false, "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir other;
+    choices.Destination = other / "Dest";
+    settings = InstallSettings();
+    settings.DirectoryList = {"<INSTALLDIR>"};
+    settings.FileList = {std::string("f.dat~<INSTALLDIR>~") + c.flag};
+    Payload("f.dat", "new");
+    if (c.existing) {
+      CreatePath(choices.Destination);
+      WriteFile(choices.Destination + "\\f.dat", "old");
+    }
+    dialogs = RecordingDialogs();
+    dialogs.Answers = {c.answer};
+    ASSERT_EQ(Run(), InstallOutcome::Installed);
+    EXPECT_EQ(ReadFile(choices.Destination + "\\f.dat"), c.result);
+    EXPECT_EQ(dialogs.Questions.size(), c.asked ? 1u : 0u);
+    if (c.asked) EXPECT_EQ(dialogs.Questions[0], "File Already Exists (f.dat). Overwrite?");
+    // Kept in the work folder exactly when nothing was copied.
+    EXPECT_EQ(InWork("f.dat"), std::string(c.result) == "old");
+    const auto unins = SectionLines(ReadSections(choices.Destination + "\\uninstall.cfg"), "UNINS");
+    EXPECT_EQ(unins.back(), choices.Destination + "\\f.dat=");
+  }
+}
+
+TEST(IsUsedElsewhereTest, SubstringOfAnyOtherWholeItem) {
+  const std::vector<std::string> list = {"A.DLL~<INSTALLDIR>~", "data.dll~<SUB1>~X", "readme~<INSTALLDIR>~",
+                                         "tool.exe~<X>~"};
+  EXPECT_TRUE(IsUsedElsewhere("a.dll", 0, list));     // inside "data.dll"
+  EXPECT_FALSE(IsUsedElsewhere("data.dll", 1, list));  // only its own item
+  EXPECT_TRUE(IsUsedElsewhere("INSTALLDIR", 2, list));  // a macro field counts too
+  EXPECT_TRUE(IsUsedElsewhere("X", 3, list));          // so does a flag field
+  EXPECT_FALSE(IsUsedElsewhere("", 0, list));
+  EXPECT_FALSE(IsUsedElsewhere("tool.exe", 3, list));
+}
+
+TEST_F(InstallRunTest, FileNamedInsideAnotherItemKeepsItsSource) {
+  settings.FileList = {"src\\A.DLL~<INSTALLDIR>~", "DATA.DLL~<INSTALLDIR>~"};
+  Payload("A.DLL", "a");
+  Payload("DATA.DLL", "d");
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  EXPECT_EQ(ReadFile(Install() + "\\A.DLL"), "a");
+  EXPECT_EQ(ReadFile(Install() + "\\DATA.DLL"), "d");
+  EXPECT_TRUE(InWork("A.DLL"));
+  EXPECT_FALSE(InWork("DATA.DLL"));
+}
+
+TEST_F(InstallRunTest, MissingSourceFailsQuietlyButIsRecorded) {
+  settings.FileList = {"gone.txt~<INSTALLDIR>~", "here.txt~<INSTALLDIR>~"};
+  Payload("here.txt", "h");
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  EXPECT_TRUE(dialogs.Messages.empty());
+  EXPECT_EQ(ReadFile(Install() + "\\here.txt"), "h");
+  const auto unins = SectionLines(ReadSections(UninstallCfg()), "UNINS");
+  EXPECT_NE(std::find(unins.begin(), unins.end(), Install() + "\\gone.txt="), unins.end());
+}
+
+TEST_F(InstallRunTest, WorkstationInstallCopiesTheOtherListAndCountsBoth) {
+  settings.FileList = {"full.exe~<INSTALLDIR>~", "common.dll~<INSTALLDIR>~X"};
+  settings.WorkStationList = {"net.exe~<INSTALLDIR>", "common.dll~<INSTALLDIR>~X"};
+  settings.ShortcutList = {"Tool~<NONE>net.exe~~~~F"};
+  settings.RegIniList = {};
+  Payload("full.exe", "f");
+  Payload("net.exe", "n");
+  Payload("common.dll", "c");
+  CreatePath(Install());
+  WriteFile(Install() + "\\common.dll", "old");
+  choices.WorkStation = true;
+  dialogs.Answers = {false};
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  EXPECT_EQ(ReadFile(Install() + "\\net.exe"), "n");
+  EXPECT_FALSE(NativeFileSys().FileExists(Install() + "\\full.exe"));
+  EXPECT_EQ(ReadFile(Install() + "\\common.dll"), "old");
+  EXPECT_EQ(dialogs.Questions, (std::vector<std::string>{"File Already Exists (common.dll). Overwrite?"}));
+  // The setup files come along in a workstation install too.
+  EXPECT_TRUE(NativeFileSys().FileExists(Install() + "\\install.exe"));
+  // The bar's maximum holds both lists and the shortcut; only two steps are taken.
+  EXPECT_EQ(ProgressMax, 5);
+  EXPECT_EQ(Positions, (std::vector<int>{1, 2}));
+}
+
+TEST_F(InstallRunTest, LaunchRule) {
+  struct Case {
+    const char* launch;
+    bool selected;
+    const char* started;  // directory|file, or empty
+  } cases[] = {
+      {"<INSTALLDIR>bin\\app.exe", true, "@\\bin\\|app.exe"},
+      {"<INSTALLDIR>bin\\app.exe", false, ""},
+      {"<installdir>Setup.exe", false, "@\\|Setup.exe"},
+      {"<INSTALLDIR>Install.Exe", false, "@\\|Install.Exe"},
+      {"<INSTALLDIR>setupx.exe", false, ""},
+      {"C:\\Other\\tool.exe", true, "C:\\Other\\|tool.exe"},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.launch);
+    settings.LaunchProgram = c.launch;
+    choices.LaunchSelected = c.selected;
+    Launched.clear();
+    ASSERT_EQ(Run(), InstallOutcome::Installed);
+    std::string expected = c.started;
+    if (!expected.empty() && expected[0] == '@') expected = Install() + expected.substr(1);
+    EXPECT_EQ(Launched, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
+  }
+  // The script's launch text keeps the full path after the run.
+  settings.LaunchProgram = "<INSTALLDIR>bin\\app.exe";
+  Run();
+  EXPECT_EQ(settings.LaunchProgram, Install() + "\\bin\\app.exe");
+}
+
+TEST_F(InstallRunTest, NoInstallDirStartsNothing) {
+  for (const auto& list : {std::vector<std::string>{}, std::vector<std::string>{"<SUB1>~Data", "<WINDOWS>"}}) {
+    settings.DirectoryList = list;
+    settings.FileList = {"a.txt~<WINDOWS>~"};
+    Payload("a.txt", "A");
+    dialogs = RecordingDialogs();
+    Closed = 0;
+    EXPECT_EQ(Run(), InstallOutcome::Cancelled);
+    EXPECT_EQ(dialogs.Messages, (std::vector<std::string>{kNoInstallDirMessage}));
+    EXPECT_EQ(Closed, 1);
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_TRUE(Statuses.empty());
+    EXPECT_FALSE(NativeFileSys().FileExists(paths.WindowsDir + "\\a.txt"));
+    EXPECT_FALSE(NativeFileSys().DirectoryExists(Install()));
+  }
+}
+
+TEST_F(InstallRunTest, StartShowsTheStripAndTheMaximumBeforeAnyStatus) {
+  settings.FileList = {"a~<INSTALLDIR>~", "b~<INSTALLDIR>~"};
+  settings.ShortcutList = {"s~<X>a~~~~f"};
+  settings.WorkStationList = {"c~<INSTALLDIR>"};
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  EXPECT_EQ(Shown, (std::vector<std::string>{"strip"}));
+  EXPECT_EQ(ProgressMax, 4);
+  EXPECT_GE(app.Pumps, 6);
+}
+
+}  // namespace
+}  // namespace zub::testing

@@ -1,0 +1,47 @@
+// The preparing window: expands the distribution's segment set flat into the
+// work folder, with a gauge, disk prompts and the install picture on the main
+// screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "segment/seg_reader.h"
+#include "ui/form.h"
+
+namespace zub {
+
+class TMainSetup;
+
+class TUnzip : public ui::TForm {
+ public:
+  explicit TUnzip(TMainSetup& mainSetup);
+  ~TUnzip() override;
+
+  ui::TLabel Label1{this, "Label1"};
+  ui::TRxGIFAnimator RxGIFAnimator1{this, "RxGIFAnimator1"};
+  ui::TPanel Panel1{this, "Panel1"};
+  ui::TGauge ProgressBar2{&Panel1, "ProgressBar2"};
+  ui::TTimer Timer1{1000};
+  TSegSetReader SegReader1;
+
+  std::string DiskFileName;
+  bool PictureShown = false;
+
+  void FormShow();
+  void Timer1Timer();
+  void RunExpansion();
+  void SegReader1SegBefore(TSegMode SegMode, const std::string& SegName, uint16_t SegNumber);
+  void SegReader1CheckFile(std::string& filepath, TCProcessMode mode);
+  void SegReader1ShowProgress(int32_t& PercentageDone);
+  void FormClick();
+
+ private:
+  void ShowPicture();
+  TMainSetup& main_;
+};
+
+// Segment files are named with three digits; a larger set is refused.
+constexpr int kMaxSegments = 999;
+
+}  // namespace zub
