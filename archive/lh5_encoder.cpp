@@ -18,16 +18,14 @@ namespace {
 using namespace lh5;
 
 // Search effort: enough to find nearly every useful match in an 8 KB window.
-constexpr int kMaxChain = 384;
+constexpr int kMaxChain = 256;
 constexpr int kGoodLength = 32;   // past this, the look one byte further is shortened
 constexpr int kNiceLength = 256;
-// A three-byte match this far back costs more than three literals.
-constexpr int kFarShortMatch = 4096;
 
 // Tokens gather in units; the block boundaries are chosen among unit edges.
-constexpr int kUnit = 2048;
-constexpr int kUnitsPerBuffer = 64;
-constexpr int kMaxUnitsPerBlock = 31;  // a block holds at most 65535 symbols
+constexpr int kUnit = 1024;
+constexpr int kUnitsPerBuffer = 128;
+constexpr int kMaxUnitsPerBlock = 63;  // a block holds at most 65535 symbols
 
 struct Token {
   uint16_t symbol;    // literal byte, or 253 + match length
@@ -284,9 +282,6 @@ EncodeResult LH5Encode(Stream& input, int64_t inputSize, Stream& output) {
       tokens.clear();
     }
   };
-  auto usable = [](int length, int distance) {
-    return length > kShortestMatch || (length == kShortestMatch && distance <= kFarShortMatch);
-  };
 
   // Lazy matching: a match is taken only if the next position has no longer one.
   int pendingLength = 0;
@@ -303,7 +298,6 @@ EncodeResult LH5Encode(Stream& input, int64_t inputSize, Stream& output) {
     if (pendingLength < maxLength) {
       int chain = pendingLength >= kGoodLength ? kMaxChain / 4 : kMaxChain;
       length = finder->Find(std::max(pendingLength, kShortestMatch - 1), maxLength, chain, kNiceLength, distance);
-      if (length && !usable(length, distance)) length = 0;
     }
     if (pendingLength && length <= pendingLength) {
       // The match found one byte back is the better one: take it.

@@ -1,0 +1,68 @@
+// Streams for the benchmarks: a reusable read-only source and sinks that only count.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/stream.h"
+
+namespace zub::bench {
+
+class ByteSource : public Stream {
+ public:
+  explicit ByteSource(const std::vector<uint8_t>& data) : data_(data) {}
+  int32_t Read(void* buffer, int32_t count) override {
+    size_t n = std::min<size_t>(static_cast<size_t>(count), data_.size() - pos_);
+    std::memcpy(buffer, data_.data() + pos_, n);
+    pos_ += n;
+    return static_cast<int32_t>(n);
+  }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
+    int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? static_cast<int64_t>(pos_)
+                                                                                    : static_cast<int64_t>(data_.size());
+    pos_ = static_cast<size_t>(base + offset);
+    return static_cast<int64_t>(pos_);
+  }
+
+ private:
+  const std::vector<uint8_t>& data_;
+  size_t pos_ = 0;
+};
+
+// Discards what is written (the decoders' own speed, without a file system).
+class NullSink : public Stream {
+ public:
+  int32_t Read(void*, int32_t) override { return 0; }
+  int32_t Write(const void*, int32_t count) override {
+    written_ += count;
+    return count;
+  }
+  int64_t Seek(int64_t, SeekOrigin) override { return written_; }
+  int64_t written_ = 0;
+};
+
+// Writes to a C stream (standard output for the whole-process timings).
+class FileSink : public Stream {
+ public:
+  explicit FileSink(std::FILE* file) : file_(file) {}
+  int32_t Read(void*, int32_t) override { return 0; }
+  int32_t Write(const void* buffer, int32_t count) override {
+    return static_cast<int32_t>(std::fwrite(buffer, 1, static_cast<size_t>(count), file_));
+  }
+  int64_t Seek(int64_t, SeekOrigin) override { return 0; }
+
+ private:
+  std::FILE* file_;
+};
+
+inline std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace zub::bench

@@ -1,0 +1,108 @@
+// Throughput of the decoders and encoders, one core. The corpus is text: the
+// file named by ZUB_BENCH_CORPUS (scripts/bench-codecs builds one from the
+// installed licences and manual pages), else the licences on this machine.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <string>
+#include <vector>
+
+#include "archive/codec_run.h"
+#include "bench/bench_streams.h"
+
+namespace zub::bench {
+namespace {
+
+std::vector<uint8_t> LoadCorpus() {
+  if (const char* path = std::getenv("ZUB_BENCH_CORPUS")) {
+    std::vector<uint8_t> data = ReadWholeFile(path);
+    if (!data.empty()) return data;
+  }
+  std::vector<uint8_t> data;
+  const std::string dir = "/usr/share/common-licenses/";
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      std::vector<uint8_t> part = ReadWholeFile(dir + e->d_name);
+      data.insert(data.end(), part.begin(), part.end());
+    }
+    closedir(d);
+  }
+  // Repeated far beyond the window, so the decoders see a few megabytes.
+  std::vector<uint8_t> corpus;
+  while (!data.empty() && corpus.size() < (4u << 20)) corpus.insert(corpus.end(), data.begin(), data.end());
+  return corpus;
+}
+
+const std::vector<uint8_t>& Corpus() {
+  static const std::vector<uint8_t> corpus = LoadCorpus();
+  return corpus;
+}
+
+// Picture-like data: rows of long runs with some noise, the kind RLE is for.
+const std::vector<uint8_t>& RunData() {
+  static const std::vector<uint8_t> data = [] {
+    std::vector<uint8_t> out;
+    uint32_t x = 12345;
+    while (out.size() < (4u << 20)) {
+      x = x * 1103515245 + 12345;
+      size_t run = 1 + ((x >> 16) % 300);
+      out.insert(out.end(), run, static_cast<uint8_t>(x >> 8));
+    }
+    return out;
+  }();
+  return data;
+}
+
+std::vector<uint8_t> Pack(TCompressionMethod method, const std::vector<uint8_t>& data) {
+  MemoryStream in(data), out;
+  EncodeMember(method, in, static_cast<int64_t>(data.size()), out);
+  return out.Data();
+}
+
+void Decode(benchmark::State& state, TCompressionMethod method, const std::vector<uint8_t>& data) {
+  const std::vector<uint8_t> packed = Pack(method, data);
+  for (auto _ : state) {
+    ByteSource source(packed);
+    NullSink target;
+    uint32_t sum = RunCodec(target, source, static_cast<int32_t>(packed.size()),
+                            static_cast<int32_t>(data.size()), method, {});
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+  state.counters["packed"] = static_cast<double>(packed.size());
+}
+
+void Encode(benchmark::State& state, TCompressionMethod method, const std::vector<uint8_t>& data) {
+  size_t packedSize = 0;
+  for (auto _ : state) {
+    ByteSource source(data);
+    NullSink target;
+    EncodeResult r = EncodeMember(method, source, static_cast<int64_t>(data.size()), target);
+    packedSize = static_cast<size_t>(r.PackedSize);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+  state.counters["packed"] = static_cast<double>(packedSize);
+}
+
+void BM_LH5Decode_Text(benchmark::State& s) { Decode(s, coLZH5, Corpus()); }
+void BM_LZHDecode_Text(benchmark::State& s) { Decode(s, coLZH, Corpus()); }
+void BM_RLEDecode_Runs(benchmark::State& s) { Decode(s, coRLE, RunData()); }
+void BM_RLEDecode_Text(benchmark::State& s) { Decode(s, coRLE, Corpus()); }
+void BM_LH5Encode_Text(benchmark::State& s) { Encode(s, coLZH5, Corpus()); }
+void BM_LZHEncode_Text(benchmark::State& s) { Encode(s, coLZH, Corpus()); }
+void BM_RLEEncode_Runs(benchmark::State& s) { Encode(s, coRLE, RunData()); }
+
+BENCHMARK(BM_LH5Decode_Text)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LZHDecode_Text)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RLEDecode_Runs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RLEDecode_Text)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LH5Encode_Text)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LZHEncode_Text)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RLEEncode_Runs)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zub::bench
+
+BENCHMARK_MAIN();
