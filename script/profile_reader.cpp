@@ -110,6 +110,9 @@ ProfileReader::ProfileReader(const std::string& content) {
 void ProfileReader::Parse(const std::string& text) {
   // Lines before the first header belong to a section without a name.
   sections_.push_back(Section{});
+  // The Windows functions keep only the first of consecutive entries without a
+  // name ("=x" lines); a comment line between them breaks the run.
+  bool afterNameless = false;
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
@@ -120,7 +123,11 @@ void ProfileReader::Parse(const std::string& text) {
 
     while (lineStart < lineEnd && IsProfileBlank(*lineStart)) ++lineStart;
     while (lineEnd > lineStart && IsProfileBlank(lineEnd[-1])) --lineEnd;
-    if (lineStart == lineEnd || *lineStart == ';') continue;
+    if (lineStart == lineEnd) continue;
+    if (*lineStart == ';') {
+      afterNameless = false;
+      continue;
+    }
 
     if (*lineStart == '[') {
       const char* close = lineEnd;
@@ -129,6 +136,7 @@ void ProfileReader::Parse(const std::string& text) {
         Section section;
         section.Name = CutAtZero(TrimBlanks(lineStart + 1, close - 1));
         sections_.push_back(std::move(section));
+        afterNameless = false;
         continue;
       }
     }
@@ -142,6 +150,8 @@ void ProfileReader::Parse(const std::string& text) {
     } else {
       entry.Name = CutAtZero(std::string(lineStart, lineEnd));
     }
+    if (entry.Name.empty() && afterNameless) continue;
+    afterNameless = entry.Name.empty();
     sections_.back().Entries.push_back(std::move(entry));
   }
   for (size_t i = 0; i < sections_.size(); ++i) {
@@ -149,14 +159,16 @@ void ProfileReader::Parse(const std::string& text) {
   }
 }
 
-const ProfileReader::Section* ProfileReader::FindSection(const std::string& name) const {
-  auto it = sectionIndex_.find(UpperCase(TrimBlanks(CutAtZero(name))));
+const ProfileReader::Section* ProfileReader::FindSection(const std::string& name, bool trimName) const {
+  std::string wanted = CutAtZero(name);
+  if (trimName) wanted = TrimBlanks(wanted);
+  auto it = sectionIndex_.find(UpperCase(wanted));
   return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
 const ProfileReader::Entry* ProfileReader::FindEntry(const std::string& sectionName,
                                                      const std::string& key) {
-  Section* section = const_cast<Section*>(FindSection(sectionName));
+  Section* section = const_cast<Section*>(FindSection(sectionName, true));
   if (section == nullptr) return nullptr;
   if (!section->Indexed) {
     // Indexed lazily: a script may hold huge sections that nobody asks about.
@@ -197,17 +209,19 @@ std::string ProfileReader::ReadString(const std::string& section, const std::str
 
 std::vector<std::string> ProfileReader::ReadKeyNames(const std::string& section) {
   std::vector<std::string> names;
-  if (const Section* s = FindSection(section)) {
+  if (const Section* s = FindSection(section, false)) {
     for (const Entry& e : s->Entries) {
       if (e.HasValue) names.push_back(e.Name);
     }
   }
+  // The Windows function reports an empty list when the first name is empty.
+  if (!names.empty() && names.front().empty()) names.clear();
   return names;
 }
 
 std::vector<std::string> ProfileReader::ReadSectionLines(const std::string& section) {
   std::vector<std::string> lines;
-  if (const Section* s = FindSection(section)) {
+  if (const Section* s = FindSection(section, false)) {
     for (const Entry& e : s->Entries) {
       lines.push_back(e.HasValue ? e.Name + "=" + e.Value : e.Name);
     }

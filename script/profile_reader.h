@@ -39,7 +39,9 @@ class ProfileReader : public ProfileFile {
   };
 
   void Parse(const std::string& text);
-  const Section* FindSection(const std::string& name) const;
+  // Lookups of a value drop blanks around the section name asked for; listing
+  // a section takes the name as it stands.
+  const Section* FindSection(const std::string& name, bool trimName) const;
   const Entry* FindEntry(const std::string& section, const std::string& key);
 
   std::vector<Section> sections_;

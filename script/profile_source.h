@@ -22,6 +22,9 @@
 //   section the first of several equal keys answers ReadString, but every
 //   one is listed.
 // - A zero byte ends the name or value it stands in.
+// - Entries without a name ("=x"): of several in a row only the first is
+//   kept, and a section whose first key name is empty lists no key names.
+//   (Seen under Wine; scripts have no business containing such lines.)
 #pragma once
 
 #include <memory>

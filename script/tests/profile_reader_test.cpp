@@ -110,6 +110,25 @@ TEST(ProfileReader, ListsKeyNamesInFileOrder) {
   EXPECT_TRUE(reader.ReadSectionLines("missing").empty());
 }
 
+TEST(ProfileReader, NamelessEntriesFollowTheWindowsFunctions) {
+  ProfileReader reader("[S]\nk=1\n=a\n=b\n;c\n=d\n\n=e\nl=2\n[T]\n=x\nk=1\n");
+  // Of consecutive nameless entries only the first stays; a comment breaks the run.
+  EXPECT_EQ(reader.ReadSectionLines("S"), (Names{"k=1", "=a", "=d", "l=2"}));
+  EXPECT_EQ(reader.ReadKeyNames("S"), (Names{"k", "", "", "l"}));
+  EXPECT_EQ(reader.ReadString("S", "", "d"), "a");
+  // A first name that is empty empties the whole list of names.
+  EXPECT_TRUE(reader.ReadKeyNames("T").empty());
+  EXPECT_EQ(reader.ReadSectionLines("T"), (Names{"=x", "k=1"}));
+}
+
+TEST(ProfileReader, ListingTakesTheSectionNameAsItStands) {
+  ProfileReader reader("[S]\nk=1\n");
+  EXPECT_EQ(reader.ReadKeyNames("s"), (Names{"k"}));
+  EXPECT_TRUE(reader.ReadKeyNames(" S ").empty());
+  EXPECT_TRUE(reader.ReadSectionLines("S ").empty());
+  EXPECT_EQ(reader.ReadString(" S ", "k", "d"), "1");
+}
+
 TEST(ProfileReader, SectionLinesKeepQuotesAndLongValues) {
   std::string longValue(3000, 'v');
   ProfileReader reader("[A]\nk = \"q\" \ncopy <ROOT>x.cfg <INSTALLDIR>\nlong=" + longValue + "\n");
