@@ -12,7 +12,7 @@
 #include "archive/codec_run.h"
 #include "base/stream.h"
 #include "bench/bench_streams.h"
-#include "bench/lha_container.h"
+#include "archive/tests/codec_lha_container.h"
 
 int main(int argc, char** argv) {
   using namespace zub;
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> data = bench::ReadWholeFile(argv[2]);
     MemoryStream source(data), packed;
     EncodeMember(coLZH5, source, static_cast<int64_t>(data.size()), packed);
-    std::vector<uint8_t> archive = bench::WrapInLhaArchive("corpus.txt", data, packed.Data());
+    std::vector<uint8_t> archive = testing::WrapInLhaArchive("corpus.txt", data, packed.Data());
     std::ofstream(argv[3], std::ios::binary)
         .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
     std::ofstream(argv[4], std::ios::binary)

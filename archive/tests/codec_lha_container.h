@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zub::bench {
+namespace zub::testing {
 
 // CRC-16 as LHA archives carry it (reflected polynomial 0xA001, start 0).
 inline uint16_t LhaCrc16(const uint8_t* data, size_t size) {
@@ -46,4 +46,4 @@ inline std::vector<uint8_t> WrapInLhaArchive(const std::string& name, const std:
   return h;
 }
 
-}  // namespace zub::bench
+}  // namespace zub::testing

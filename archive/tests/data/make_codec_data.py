@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Makes the committed codec streams in this folder.
+
+codec_lh5_jlha.bin      a raw -lh5- stream made by the Debian jlha archiver from
+codec_lh5_jlha_text.bin the text it decodes to (cut out of jlha's LHA container)
+codec_lzh_hand.bin      a coLZH stream built here from the coding rules, with
+codec_lzh_hand_text.bin the text it decodes to
+
+Run it from any directory; it needs jlha (Debian package jlha-utils).
+"""
+import os
+import struct
+import subprocess
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def sample_text():
+    lines = []
+    words = ["setup", "copies", "the", "files", "from", "disk", "into", "folder", "and", "writes",
+             "registry", "keys", "for", "program", "shortcut", "menu", "restart", "Windows"]
+    for i in range(160):
+        w = [words[(i * 7 + k * 5) % len(words)] for k in range(3 + i % 9)]
+        lines.append("%03d %s." % (i, " ".join(w)))
+    lines.append("=" * 300)  # a long run: overlapping matches
+    lines.append("".join(chr(32 + (i * 37) % 95) for i in range(400)))  # little to match
+    return ("\r\n".join(lines) + "\r\n").encode("ascii")
+
+
+def lh5_from_jlha(text):
+    with tempfile.TemporaryDirectory() as tmp:
+        with open(os.path.join(tmp, "sample.txt"), "wb") as f:
+            f.write(text)
+        subprocess.run(["jlha", "ao5q", "sample.lzh", "sample.txt"], cwd=tmp, check=True,
+                       stdout=subprocess.DEVNULL)
+        with open(os.path.join(tmp, "sample.lzh"), "rb") as f:
+            archive = f.read()
+    level = archive[20]
+    method = archive[2:7]
+    assert method == b"-lh5-", method
+    packed_size, original_size = struct.unpack_from("<II", archive, 7)
+    assert original_size == len(text)
+    if level == 2:
+        start = struct.unpack_from("<H", archive, 0)[0]
+    else:  # levels 0 and 1: the header size byte counts from offset 2
+        start = archive[0] + 2
+        if level == 1:
+            # Extended headers follow the base header and count in the packed size.
+            next_size = struct.unpack_from("<H", archive, start - 2)[0]
+            while next_size:
+                packed_size -= next_size
+                start += next_size
+                next_size = struct.unpack_from("<H", archive, start - 2)[0]
+    return archive[start:start + packed_size]
+
+
+class Tree:
+    """The adaptive code of coLZH, straight from its rules."""
+    N = 314
+    T = 2 * N - 1
+    R = T - 1
+
+    def __init__(self):
+        self.freq = [0] * (self.T + 1)
+        self.son = [0] * self.T
+        self.parent = [0] * (self.T + self.N)
+        for s in range(self.N):
+            self.freq[s] = 1
+            self.son[s] = s + self.T
+            self.parent[s + self.T] = s
+        i = 0
+        for n in range(self.N, self.T):
+            self.freq[n] = self.freq[i] + self.freq[i + 1]
+            self.son[n] = i
+            self.parent[i] = self.parent[i + 1] = n
+            i += 2
+        self.freq[self.T] = 0xFFFF
+        self.parent[self.R] = 0
+
+    def code(self, s):
+        bits = []
+        node = self.parent[s + self.T]
+        while node != self.R:
+            up = self.parent[node]
+            bits.append(node - self.son[up])
+            node = up
+        return bits[::-1]
+
+    def update(self, s):
+        assert self.freq[self.R] < 0x8000  # the sample stays far below a rebuild
+        n = self.parent[s + self.T]
+        while True:
+            self.freq[n] += 1
+            k = self.freq[n]
+            if k > self.freq[n + 1]:
+                l = n + 1
+                while k > self.freq[l]:
+                    l += 1
+                l -= 1
+                self.freq[n] = self.freq[l]
+                self.freq[l] = k
+                i = self.son[n]
+                self.parent[i] = l
+                if i < self.T:
+                    self.parent[i + 1] = l
+                j = self.son[l]
+                self.son[l] = i
+                self.parent[j] = n
+                if j < self.T:
+                    self.parent[j + 1] = n
+                self.son[n] = j
+                n = l
+            n = self.parent[n]
+            if n == 0:
+                break
+
+
+def offset_bits(offset):
+    # Upper six bits: lengths 3,4,5,6,7,8 for 1,3,8,12,24,16 values, codes in order.
+    groups = [(1, 3), (3, 4), (8, 5), (12, 6), (24, 7), (16, 8)]
+    p = offset >> 6
+    first = 0
+    for count, length in groups:
+        if p < count:
+            code = (first >> (8 - length)) + p
+            return [(code >> (length - 1 - k)) & 1 for k in range(length)] + \
+                   [(offset >> (5 - k)) & 1 for k in range(6)]
+        p -= count
+        first += count << (8 - length)
+    raise ValueError(offset)
+
+
+def lzh_hand_stream():
+    """Literals, a match into the space-filled window, an overlapping match."""
+    tree = Tree()
+    bits = []
+    out = bytearray()
+    # (symbol, offset): symbol < 256 a literal, else a match of symbol - 253 bytes
+    # copied from offset + 1 bytes back (the window starts as spaces).
+    steps = [(256 + 1, 700), (ord("Z"), None), (256 + 2, 0), (ord("u"), None), (ord("b"), None),
+             (256 + 7, 1), (256 + 57, 5), (ord("!"), None)]
+    window = bytearray(b" " * 4036 + b"\0" * 60)
+    r = 4036
+    for symbol, offset in steps:
+        bits += tree.code(symbol)
+        tree.update(symbol)
+        if symbol < 256:
+            out.append(symbol)
+            window[r] = symbol
+            r = (r + 1) % 4096
+        else:
+            bits += offset_bits(offset)
+            source = (r - offset - 1) % 4096
+            for k in range(symbol - 253):
+                b = window[(source + k) % 4096]
+                out.append(b)
+                window[r] = b
+                r = (r + 1) % 4096
+    while len(bits) % 8:
+        bits.append(0)
+    stream = bytes(int("".join(map(str, bits[i:i + 8])), 2) for i in range(0, len(bits), 8))
+    return stream, bytes(out)
+
+
+def write(name, data):
+    with open(os.path.join(HERE, name), "wb") as f:
+        f.write(data)
+
+
+if __name__ == "__main__":
+    text = sample_text()
+    write("codec_lh5_jlha.bin", lh5_from_jlha(text))
+    write("codec_lh5_jlha_text.bin", text)
+    stream, out = lzh_hand_stream()
+    write("codec_lzh_hand.bin", stream)
+    write("codec_lzh_hand_text.bin", out)
