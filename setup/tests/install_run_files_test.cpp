@@ -124,7 +124,9 @@ TEST_F(InstallRunTest, OverwriteFlagAndTheAnswer) {
     ASSERT_EQ(Run(), InstallOutcome::Installed);
     EXPECT_EQ(ReadFile(choices.Destination + "\\f.dat"), c.result);
     EXPECT_EQ(dialogs.Questions.size(), c.asked ? 1u : 0u);
-    if (c.asked) EXPECT_EQ(dialogs.Questions[0], "File Already Exists (f.dat). Overwrite?");
+    if (c.asked) {
+      EXPECT_EQ(dialogs.Questions[0], "File Already Exists (f.dat). Overwrite?");
+    }
     // Kept in the work folder exactly when nothing was copied.
     EXPECT_EQ(InWork("f.dat"), std::string(c.result) == "old");
     const auto unins = SectionLines(ReadSections(choices.Destination + "\\uninstall.cfg"), "UNINS");

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <string>

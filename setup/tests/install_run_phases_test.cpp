@@ -1,0 +1,373 @@
+// The phases after the file copies: shell links and program folders, INI and
+// registry entries, AUTOEXEC.BAT, the uninstall information, and a failure
+// that ends the run half-way.
+#include <set>
+
+#include <shlobj.h>
+
+#include "setup/tests/install_run_fixture.h"
+#include "win/profile_writer.h"
+#include "win/registry_writer.h"
+
+namespace zub::testing {
+namespace {
+
+struct LinkInfo {
+  std::string Target, WorkingDirectory, IconFile;
+  int IconIndex = -1;
+};
+
+LinkInfo ReadLink(const std::string& path) {
+  LinkInfo info;
+  IShellLinkA* link = nullptr;
+  IPersistFile* file = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                              reinterpret_cast<void**>(&link)))) {
+    ADD_FAILURE() << "no shell link object";
+    return info;
+  }
+  link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+  std::wstring wide(path.begin(), path.end());
+  if (file && SUCCEEDED(file->Load(wide.c_str(), STGM_READ))) {
+    char buffer[MAX_PATH * 2] = {};
+    if (SUCCEEDED(link->GetPath(buffer, sizeof buffer, nullptr, 0))) info.Target = buffer;
+    buffer[0] = 0;
+    if (SUCCEEDED(link->GetWorkingDirectory(buffer, sizeof buffer))) info.WorkingDirectory = buffer;
+    buffer[0] = 0;
+    if (SUCCEEDED(link->GetIconLocation(buffer, sizeof buffer, &info.IconIndex))) info.IconFile = buffer;
+  } else {
+    ADD_FAILURE() << "cannot load " << path;
+  }
+  if (file) file->Release();
+  link->Release();
+  return info;
+}
+
+void CollectLinks(const std::string& dir, const std::string& relative, std::set<std::string>& links) {
+  for (const FindEntry& e : NativeFileSys().Enumerate(dir + "\\*.*")) {
+    if (e.Name == "." || e.Name == "..") continue;
+    if (e.Attributes & faDirectory)
+      CollectLinks(dir + "\\" + e.Name, relative + e.Name + "\\", links);
+    else if (EndsText(".lnk", e.Name))
+      links.insert(relative + e.Name);
+  }
+}
+
+TEST_F(InstallRunTest, ShortcutsForEveryFolderOptionAndLinkFlag) {
+  for (int mask = 0; mask < 16; ++mask) {
+    const bool folderDesktop = mask & 1, folderStart = mask & 2, desk = mask & 4, start = mask & 8;
+    SCOPED_TRACE(mask);
+    TempDir pc;
+    paths.WindowsDir = pc / "Windows";
+    CreatePath(paths.WindowsDir + "\\Desktop");
+    CreatePath(paths.WindowsDir + "\\Start Menu\\Programs");
+    choices.Destination = pc / "Demo";
+    choices.FolderDesktop = folderDesktop;
+    choices.FolderStartMenu = folderStart;
+    choices.ProgramFolder = "Ignored Folder";
+    choices.DK = {{"Demo", true}};
+    choices.SM = {{"Demo", true}};
+    settings = InstallSettings();
+    settings.DirectoryList = {"<INSTALLDIR>~", "<SUB1>~bin"};
+    // The icon's own macro is not resolved: it comes from the target's directory.
+    settings.ShortcutList = {std::string("Demo~<sub1>demo.exe~") + (desk ? "X" : "") + "~" + (start ? "X" : "") +
+                             "~<WINDOWS>demo.ico~Demo Group"};
+    CreatePath(choices.Destination + "\\bin");
+    WriteFile(choices.Destination + "\\bin\\demo.exe", "MZ");
+    Positions.clear();
+    Dests.clear();
+    ASSERT_EQ(Run(), InstallOutcome::Installed);
+
+    const std::string w = paths.WindowsDir;
+    std::set<std::string> expected;
+    if (folderDesktop) expected.insert({"Desktop\\Demo Group\\Demo.lnk", "Start Menu\\Programs\\Demo Group\\Demo.lnk"});
+    if (folderStart) expected.insert("Start Menu\\Demo Group\\Demo.lnk");
+    if (!folderDesktop && !folderStart) expected.insert("Start Menu\\Programs\\Demo Group\\Demo.lnk");
+    if (desk) expected.insert("Desktop\\Demo.lnk");
+    if (start) expected.insert("Start Menu\\Demo.lnk");
+    std::set<std::string> links;
+    CollectLinks(w, "", links);
+    EXPECT_EQ(links, expected);
+    for (const std::string& l : links) {
+      LinkInfo info = ReadLink(w + "\\" + l);
+      EXPECT_TRUE(SameText(info.Target, choices.Destination + "\\bin\\demo.exe")) << l << ": " << info.Target;
+      EXPECT_TRUE(SameText(info.WorkingDirectory, choices.Destination + "\\bin\\") ||
+                  SameText(info.WorkingDirectory, choices.Destination + "\\bin"))
+          << l << ": " << info.WorkingDirectory;
+      EXPECT_TRUE(SameText(info.IconFile, choices.Destination + "\\bin\\demo.ico")) << l << ": " << info.IconFile;
+      EXPECT_EQ(info.IconIndex, 0);
+    }
+
+    std::vector<std::string> folders, unins;
+    if (folderDesktop) {
+      folders.push_back(w + "\\Desktop\\Demo Group=");
+      unins.push_back(w + "\\Desktop\\Demo Group\\Demo.*=");
+    }
+    if (desk) unins.push_back(w + "\\Desktop\\Demo.*=");
+    if (start) unins.push_back(w + "\\Start Menu\\Demo.*=");
+    if (folderStart) {
+      folders.push_back(w + "\\Start Menu\\Demo Group=");
+      unins.push_back(w + "\\Start Menu\\Demo Group\\Demo.*=");
+    }
+    // The Programs folder is always recorded, also when the link went only into the Start Menu.
+    folders.push_back(w + "\\Start Menu\\Programs\\Demo Group=");
+    unins.push_back(w + "\\Start Menu\\Programs\\Demo Group\\Demo.*=");
+    unins.insert(unins.begin(), {choices.Destination + "\\*.*=", choices.Destination + "\\Setup\\*.*="});
+    const IniSections cfg = ReadSections(choices.Destination + "\\uninstall.cfg");
+    EXPECT_EQ(SectionLines(cfg, "Folders"), folders);
+    EXPECT_EQ(SectionLines(cfg, "UNINS"), unins);
+    EXPECT_EQ(Positions, (std::vector<int>{1}));
+    EXPECT_EQ(Dests, (std::vector<std::string>{"Demo Group"}));
+  }
+}
+
+TEST_F(InstallRunTest, UntickedShortcutsAndUnmatchedTargets) {
+  settings.DirectoryList = {"<INSTALLDIR>~"};
+  settings.ShortcutList = {
+      "One~<INSTALLDIR>one.exe~X~X~one.ico~G",   // unticked on the desktop
+      "Two~<INSTALLDIR>two.exe~X~~two.ico~G",    // a name "Two" in SM does not matter
+      "Elsewhere~<SUB9>x.exe~X~X~x.ico~G",       // no such directory: nothing at all
+      "Five~<INSTALLDIR>five.exe~~~five.ico",    // five fields: the icon field is also the folder
+  };
+  choices.DK = {{"One", false}, {"Two", true}, {"Elsewhere", true}};
+  choices.SM = {{"One", true}, {"Two", true}, {"Elsewhere", true}};
+  CreatePath(Install());
+  for (const char* exe : {"one.exe", "two.exe", "five.exe"}) WriteFile(Install() + "\\" + exe, "MZ");
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  std::set<std::string> links;
+  CollectLinks(paths.WindowsDir, "", links);
+  EXPECT_EQ(links, (std::set<std::string>{"Start Menu\\Programs\\G\\One.lnk", "Start Menu\\One.lnk",
+                                          "Start Menu\\Programs\\G\\Two.lnk", "Desktop\\Two.lnk",
+                                          "Start Menu\\Programs\\five.ico\\Five.lnk"}));
+  EXPECT_EQ(Positions, (std::vector<int>{1, 2, 3}));
+  // The same folder named by two items is recorded once.
+  const std::string w = paths.WindowsDir;
+  EXPECT_EQ(SectionLines(ReadSections(UninstallCfg()), "Folders"),
+            (std::vector<std::string>{w + "\\Start Menu\\Programs\\G=", w + "\\Start Menu\\Programs\\five.ico="}));
+}
+
+class RegIniTest : public InstallRunTest {
+ protected:
+  void TearDown() override {
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\ZubRunTest");
+    DeleteFileA((GetWindowsDir() + "\\zubruntest.ini").c_str());
+    DeleteFileA((GetWindowsDir() + "\\ZubRunTest.IniKey").c_str());
+    InstallRunTest::TearDown();
+  }
+};
+
+TEST_F(RegIniTest, ValuesReadBackAndRecordsWrittenOnce) {
+  settings.DirectoryList = {"<INSTALLDIR>~", "<SUB1>~data", "<SUB2><WINDOWS>~x"};
+  const std::string ownIni = root / "own.ini";
+  settings.RegIniList = {
+      "Software\\ZubRunTest~Settings\\~Path~<INSTALLDIR>data",
+      "Software\\ZubRunTest~\\Settings\\~Other~<sub1>",
+      "Software\\ZubRunTest~Settings~Tilde~a~b~c",
+      "ZubRunTest.IniKey~Sec~Key~v",                     // ".ini" in the target: an INI file
+      "zubruntest.ini~Options~Dir~<INSTALLDIR>",         // bare name: the Windows directory
+      "zubruntest.ini~Options~Two~Two",
+      ownIni + "~Main~Compound~<SUB2>y",                 // "<SUB2><WINDOWS>" is no single name
+      ownIni + "~Main~Short",                            // missing fields repeat the last one
+  };
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  const std::string key = "Software\\ZubRunTest\\Settings";
+  EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, key, "Path"), Install() + "\\data");
+  EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, key, "Other"), Install() + "\\data\\");
+  EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, key, "Tilde"), "a~b~c");
+  EXPECT_EQ(ReadIniValue("zubruntest.ini", "Options", "Dir"), Install() + "\\");
+  EXPECT_EQ(ReadIniValue(GetWindowsDir() + "\\zubruntest.ini", "Options", "Two"), "Two");
+  EXPECT_EQ(ReadIniValue(ownIni, "Main", "Compound"), "<SUB2>y");
+  EXPECT_EQ(ReadIniValue(ownIni, "Main", "Short"), "Short");
+  EXPECT_EQ(ReadIniValue("ZubRunTest.IniKey", "Sec", "Key"), "v");
+  EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, "ZubRunTest.IniKey\\Sec", "Key"), "<missing>");
+  const IniSections cfg = ReadSections(UninstallCfg());
+  EXPECT_EQ(SectionLines(cfg, "Registry"), (std::vector<std::string>{"Software\\ZubRunTest="}));
+  EXPECT_EQ(SectionLines(cfg, "UNINS"),
+            (std::vector<std::string>{Install() + "\\*.*=", Install() + "\\Setup\\*.*=",
+                                      paths.WindowsDir + "\\ZubRunTest.IniKey=",
+                                      paths.WindowsDir + "\\zubruntest.ini=", ownIni + "="}));
+  // Items are rewritten in place with their macros resolved.
+  EXPECT_EQ(settings.RegIniList[0], "Software\\ZubRunTest~Settings\\~Path~" + Install() + "\\data");
+  EXPECT_EQ(Positions, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_NE(std::find(Statuses.begin(), Statuses.end(), "Processing Registry Entries / INI Creation"), Statuses.end());
+}
+
+TEST_F(RegIniTest, EmptyListShowsNothing) {
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  EXPECT_EQ(std::find(Statuses.begin(), Statuses.end(), "Processing Registry Entries / INI Creation"), Statuses.end());
+  EXPECT_TRUE(SectionLines(ReadSections(UninstallCfg()), "Registry").empty());
+}
+
+class AutoexecRunTest : public InstallRunTest {
+ protected:
+  std::string Autoexec() const { return paths.RootDir + "autoexec.bat"; }
+  std::string Backup() const { return paths.RootDir + "autoexec.zub"; }
+};
+
+TEST_F(AutoexecRunTest, TwoInstallsAppendTwoBlocks) {
+  // "|" cannot be in a name: the directory is never made and has no short path.
+  settings.DirectoryList = {"<INSTALLDIR>~", "<GONE>~Not|There", "<SUB1>~Tools"};
+  settings.AutoexecList = {"set demo",  "xcopy a b", "set COPYCMD", "PATH <ROOT>DOS;<ROOT>TOOLS",
+                           "copy <ROOT>x.cfg <INSTALLDIR>", "sort < a.txt", "set g=<gone>", "rem <sub1> <SUB1>"};
+  WriteFile(Autoexec(), "@Echo Off\r\nPath c:\\dos\r\n");
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  const std::string first = ReadFile(Autoexec());
+  EXPECT_EQ(ReadFile(Backup()), "@Echo Off\r\nPath c:\\dos\r\n");
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  EXPECT_EQ(ReadFile(Backup()), first);
+
+  const std::string r = paths.RootDir;
+  const std::string install = ShortPathOf(Install());
+  const std::string tools = ShortPathOf(Install() + "\\Tools");
+  ASSERT_NE(tools, Install() + "\\Tools");
+  std::vector<std::string> block = {"REM - Starting Zubcraft Update",
+                                    "SET DEMO",
+                                    "XCOPY/Y A B",
+                                    "SET COPYCMD",
+                                    "PATH " + r + "DOS;" + r + "TOOLS",
+                                    "COPY/Y " + r + "X.CFG " + install,
+                                    "SORT < A.TXT",
+                                    "SET G=" + r + "Not|There",
+                                    "REM " + tools + " " + tools,
+                                    "REM - End of Zubcraft"};
+  std::vector<std::string> firstLines = {"@Echo Off", "Path c:\\dos"};
+  firstLines.insert(firstLines.end(), block.begin(), block.end());
+  EXPECT_EQ(SplitTextLines(first), firstLines);
+  std::vector<std::string> second = firstLines;
+  second.insert(second.end(), block.begin(), block.end());
+  EXPECT_EQ(SplitTextLines(ReadFile(Autoexec())), second);
+  EXPECT_EQ(std::count(Statuses.begin(), Statuses.end(), "Updating Autoexec.bat file"), 2);
+}
+
+TEST_F(AutoexecRunTest, MissingFileIsCreatedWithoutBackup) {
+  settings.AutoexecList = {"set x"};
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  EXPECT_EQ(ReadFile(Autoexec()), "REM - Starting Zubcraft Update\r\nSET X\r\nREM - End of Zubcraft\r\n");
+  EXPECT_FALSE(NativeFileSys().FileExists(Backup()));
+  EXPECT_TRUE(dialogs.Messages.empty());
+}
+
+TEST_F(AutoexecRunTest, EmptyListLeavesTheFileAlone) {
+  WriteFile(Autoexec(), "old");
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  EXPECT_EQ(ReadFile(Autoexec()), "old");
+  EXPECT_FALSE(NativeFileSys().FileExists(Backup()));
+  EXPECT_EQ(std::find(Statuses.begin(), Statuses.end(), "Copying Old Autoexec.bat to Autoexec.zub"), Statuses.end());
+}
+
+class UninstallRunTest : public InstallRunTest {
+ protected:
+  void SetUp() override {
+    InstallRunTest::SetUp();
+    title = "Zub Run Test " + std::to_string(GetCurrentProcessId());
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, UninstallKeyOf(title).c_str());
+  }
+  void TearDown() override {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, UninstallKeyOf(title).c_str());
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\ZubRunTest");
+    InstallRunTest::TearDown();
+  }
+  void FullScript() {
+    settings.DirectoryList = {"<INSTALLDIR>~", "<SUB1>~bin"};
+    settings.FileList = {"app.exe~<SUB1>~", "uninstaller.exe~<INSTALLDIR>~"};
+    settings.ShortcutList = {"App~<SUB1>app.exe~X~~app.exe~Demo"};
+    settings.RegIniList = {"Software\\ZubRunTest~Settings~Dir~<INSTALLDIR>"};
+    choices.DK = {{"App", true}};
+    Payload("app.exe", "app");
+    Payload("uninstaller.exe", "uninst");
+  }
+};
+
+TEST_F(UninstallRunTest, ExactFileAndEntryAfterAFullRun) {
+  FullScript();
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  const std::string i = Install(), w = paths.WindowsDir;
+  IniSections expected = {
+      {"Program", {"Title=" + title}},
+      {"UNINS",
+       {i + "\\*.*=", i + "\\Setup\\*.*=", i + "\\uninstaller.exe=", i + "\\bin\\app.exe=", w + "\\Desktop\\App.*=",
+        w + "\\Start Menu\\Programs\\Demo\\App.*="}},
+      {"Folders", {w + "\\Start Menu\\Programs\\Demo="}},
+      {"Registry", {"Software\\ZubRunTest="}},
+  };
+  EXPECT_EQ(ReadSections(UninstallCfg()), expected);
+  const std::string key = UninstallKeyOf(title);
+  EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, key, "DisplayName"), title);
+  // Quoted: the install path has a blank in it.
+  EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, key, "UninstallString"),
+            "\"" + i + "\\uninstaller.exe\" " + title);
+  EXPECT_EQ(Statuses.back(), "Creating Uninstall Information");
+
+  // A second run into the same directory keeps only its own records and one title.
+  settings = InstallSettings();
+  settings.DirectoryList = {"<INSTALLDIR>~"};
+  settings.FileList = {"other.txt~<INSTALLDIR>~"};
+  WriteIniString(UninstallCfg(), "Custom", "Kept", "yes");
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  const IniSections again = ReadSections(UninstallCfg());
+  EXPECT_EQ(SectionLines(again, "Program"), (std::vector<std::string>{"Title=" + title}));
+  EXPECT_EQ(SectionLines(again, "UNINS"),
+            (std::vector<std::string>{i + "\\*.*=", i + "\\Setup\\*.*=", i + "\\other.txt="}));
+  EXPECT_TRUE(SectionLines(again, "Folders").empty());
+  EXPECT_TRUE(SectionLines(again, "Registry").empty());
+  EXPECT_EQ(SectionLines(again, "Custom"), (std::vector<std::string>{"Kept=yes"}));
+}
+
+TEST_F(UninstallRunTest, NoEntryWithoutTheUninstaller) {
+  FullScript();
+  settings.FileList.pop_back();
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, UninstallKeyOf(title), "DisplayName"), "<missing>");
+  EXPECT_EQ(SectionLines(ReadSections(UninstallCfg()), "Program"), (std::vector<std::string>{"Title=" + title}));
+}
+
+TEST_F(UninstallRunTest, FailureInTheMiddleLeavesWhatWasDone) {
+  FullScript();
+  settings.LaunchProgram = "<SUB1>app.exe";
+  choices.LaunchSelected = true;
+  settings.AutoexecList = {"set demo=<INSTALLDIR>"};
+  const std::string autoexec = paths.RootDir + "autoexec.bat";
+  WriteFile(autoexec, "rem old\r\n");
+  ASSERT_TRUE(SetFileAttributesA(autoexec.c_str(), FILE_ATTRIBUTE_READONLY));
+  std::vector<std::string> errors;
+  view.ShowError = [&errors](const std::string& text) { errors.push_back(text); };
+
+  EXPECT_EQ(Run(), InstallOutcome::Failed);
+  EXPECT_EQ(errors, (std::vector<std::string>{"Cannot create file " + autoexec}));
+  EXPECT_TRUE(dialogs.Messages.empty());
+  EXPECT_EQ(Closed, 0);
+  EXPECT_TRUE(Launched.empty());
+  // Done before the failure and kept: files, links, registry, backup, records.
+  EXPECT_EQ(ReadFile(Install() + "\\bin\\app.exe"), "app");
+  EXPECT_TRUE(NativeFileSys().FileExists(paths.WindowsDir + "\\Desktop\\App.lnk"));
+  EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, "Software\\ZubRunTest\\Settings", "Dir"), Install() + "\\");
+  EXPECT_EQ(ReadFile(paths.RootDir + "autoexec.zub"), "rem old\r\n");
+  EXPECT_EQ(ReadFile(autoexec), "rem old\r\n");
+  EXPECT_EQ(SectionLines(ReadSections(UninstallCfg()), "Registry"), (std::vector<std::string>{"Software\\ZubRunTest="}));
+  // The later phase never ran: no entry although the uninstaller is there.
+  EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, UninstallKeyOf(title), "DisplayName"), "<missing>");
+  EXPECT_EQ(Statuses.back(), "Updating Autoexec.bat file");
+  // Nothing beside AUTOEXEC.BAT is left from the attempt.
+  std::vector<std::string> names;
+  for (const FindEntry& e : NativeFileSys().Enumerate(paths.RootDir + "*.*"))
+    if (!(e.Attributes & faDirectory)) names.push_back(e.Name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"autoexec.bat", "autoexec.zub"}));
+  SetFileAttributesA(autoexec.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(InstallRunTest, UncaughtSetupFileCopyFailureEndsTheRun) {
+  DeleteFileA((paths.WorkDir + "\\install.cfg").c_str());
+  settings.FileList = {"a.txt~<INSTALLDIR>~"};
+  Payload("a.txt", "A");
+  EXPECT_EQ(Run(), InstallOutcome::Failed);
+  EXPECT_EQ(dialogs.Messages, (std::vector<std::string>{"Cannot open file " + paths.WorkDir + "\\install.cfg"}));
+  EXPECT_TRUE(NativeFileSys().FileExists(Install() + "\\install.exe"));
+  EXPECT_FALSE(NativeFileSys().FileExists(Install() + "\\a.txt"));
+  EXPECT_EQ(Closed, 0);
+  EXPECT_EQ(SectionLines(ReadSections(UninstallCfg()), "UNINS"),
+            (std::vector<std::string>{Install() + "\\*.*=", Install() + "\\Setup\\*.*="}));
+}
+
+}  // namespace
+}  // namespace zub::testing
