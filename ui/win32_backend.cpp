@@ -1,0 +1,662 @@
+#include "ui/win32_backend.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "ui/application.h"
+#include "ui/win32_dialogs.h"
+#include "ui/win32_paint.h"
+
+namespace zub::ui {
+
+namespace {
+
+const char kFormClass[] = "ZubForm";
+const char kContainerClass[] = "ZubContainer";
+const char kControlProp[] = "ZubControl";
+
+struct BackendState {
+  std::map<UINT_PTR, TTimer*> timerById;
+  std::map<TTimer*, UINT_PTR> idByTimer;
+  bool terminated = false;
+  HICON icon = nullptr;
+};
+BackendState* g_state = nullptr;
+
+TControl* ControlOf(HWND hwnd) { return static_cast<TControl*>(GetPropA(hwnd, kControlProp)); }
+
+HWND HandleOf(const TControl* c);
+
+// ---- peers ----
+
+class WindowPeer : public ControlPeer {
+ public:
+  WindowPeer(TControl& control, HWND hwnd) : control_(control), hwnd_(hwnd) {
+    SetPropA(hwnd_, kControlProp, &control_);
+  }
+  ~WindowPeer() override {
+    if (IsWindow(hwnd_)) {
+      RemovePropA(hwnd_, kControlProp);
+      DestroyWindow(hwnd_);
+    }
+  }
+  HWND Handle() const { return hwnd_; }
+  void Sync() override {
+    if (fromWindow_) return;
+    SyncWindow();
+  }
+  void Repaint() override {
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    UpdateWindow(hwnd_);
+  }
+  // Applies a change that came from the window itself without echoing it back.
+  template <class F>
+  void FromWindow(F f) {
+    fromWindow_ = true;
+    f();
+    fromWindow_ = false;
+  }
+
+ protected:
+  virtual void SyncWindow() {
+    SyncBounds();
+    ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE);
+    if ((IsWindowEnabled(hwnd_) != FALSE) != control_.Enabled()) EnableWindow(hwnd_, control_.Enabled());
+    SyncText(control_.Caption());
+    SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(control_.Font())), FALSE);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+  }
+  void SyncBounds() {
+    RECT r;
+    GetWindowRect(hwnd_, &r);
+    MapWindowPoints(nullptr, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
+    if (r.left != control_.Left() || r.top != control_.Top() || r.right - r.left != control_.Width() ||
+        r.bottom - r.top != control_.Height())
+      MoveWindow(hwnd_, control_.Left(), control_.Top(), control_.Width(), control_.Height(), TRUE);
+  }
+  void SyncText(const std::string& text) {
+    char buf[2];
+    int len = GetWindowTextLengthA(hwnd_);
+    if (len == static_cast<int>(text.size())) {
+      std::string current(static_cast<size_t>(len) + 1, '\0');
+      GetWindowTextA(hwnd_, &current[0], len + 1);
+      current.resize(static_cast<size_t>(len));
+      if (current == text) return;
+    }
+    (void)buf;
+    SetWindowTextA(hwnd_, text.c_str());
+  }
+
+  TControl& control_;
+  HWND hwnd_;
+  bool fromWindow_ = false;
+};
+
+// Forms: the frame follows the client size the model holds.
+class FormPeer : public WindowPeer {
+ public:
+  using WindowPeer::WindowPeer;
+
+ protected:
+  void SyncWindow() override {
+    auto& form = static_cast<TForm&>(control_);
+    SyncText(form.Caption());
+    if (form.WindowState() != TWindowState::Maximized) {
+      RECT r{0, 0, form.ClientWidth(), form.ClientHeight()};
+      AdjustWindowRectEx(&r, GetWindowLongA(hwnd_, GWL_STYLE), FALSE, GetWindowLongA(hwnd_, GWL_EXSTYLE));
+      RECT now;
+      GetWindowRect(hwnd_, &now);
+      RECT client;
+      GetClientRect(hwnd_, &client);
+      if (client.right != form.ClientWidth() || client.bottom != form.ClientHeight() || now.left != form.Left() ||
+          now.top != form.Top())
+        SetWindowPos(hwnd_, nullptr, form.Left(), form.Top(), r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (!(form.CaptionPainter() == painted_)) {
+      painted_ = form.CaptionPainter();
+      RedrawWindow(hwnd_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+    }
+    InvalidateRect(hwnd_, nullptr, FALSE);
+  }
+  TMarsCaption painted_;
+};
+
+// Panels, pages, page books, group boxes: our own class, painted by us.
+class ContainerPeer : public WindowPeer {
+ public:
+  using WindowPeer::WindowPeer;
+
+ protected:
+  void SyncWindow() override {
+    SyncBounds();
+    bool visible = control_.Visible();
+    if (((GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0) != visible)
+      ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+    EnableWindow(hwnd_, control_.Enabled());
+    InvalidateRect(hwnd_, nullptr, FALSE);
+  }
+};
+
+// The system's controls.
+class NativePeer : public WindowPeer {
+ public:
+  using WindowPeer::WindowPeer;
+
+ protected:
+  void SyncWindow() override {
+    SyncBounds();
+    ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE);
+    if ((IsWindowEnabled(hwnd_) != FALSE) != control_.Enabled()) EnableWindow(hwnd_, control_.Enabled());
+    SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(control_.Font())), FALSE);
+    if (auto* memo = dynamic_cast<TMemo*>(&control_)) {
+      std::string text = memo->Lines.Text();
+      if (text.size() >= 2) text.resize(text.size() - 2);  // no empty line after the last
+      SyncText(text);
+      SendMessageA(hwnd_, EM_SETREADONLY, memo->ReadOnly(), 0);
+    } else if (auto* edit = dynamic_cast<TEdit*>(&control_)) {
+      SyncText(edit->Text());
+    } else if (auto* list = dynamic_cast<TListBox*>(&control_)) {
+      SyncList(*list);
+    } else if (auto* bar = dynamic_cast<TProgressBar*>(&control_)) {
+      SendMessageA(hwnd_, PBM_SETRANGE32, bar->Min(), bar->Max());
+      SendMessageA(hwnd_, PBM_SETPOS, bar->Position(), 0);
+    } else {
+      SyncText(control_.Caption());
+      if (auto* box = dynamic_cast<TCheckBox*>(&control_))
+        SendMessageA(hwnd_, BM_SETCHECK, box->Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+      else if (auto* radio = dynamic_cast<TRadioButton*>(&control_))
+        SendMessageA(hwnd_, BM_SETCHECK, radio->Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+  }
+
+ private:
+  void SyncList(TListBox& list) {
+    bool combo = dynamic_cast<TComboBox*>(&list) != nullptr;
+    auto* checks = dynamic_cast<TRxCheckListBox*>(&list);
+    std::vector<std::string> shown;
+    for (int i = 0; i < list.Items.Count(); ++i)
+      shown.push_back(checks ? std::string(checks->Checked(i) ? "[X] " : "[  ] ") + list.Items[i] : list.Items[i]);
+    if (shown != shown_) {
+      shown_ = shown;
+      SendMessageA(hwnd_, combo ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
+      for (const std::string& s : shown)
+        SendMessageA(hwnd_, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+    }
+    SendMessageA(hwnd_, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(list.ItemIndex()), 0);
+  }
+  std::vector<std::string> shown_;
+};
+
+// Window-less controls: drawn by the parent; a change repaints the old and new place.
+class GraphicPeer : public ControlPeer {
+ public:
+  explicit GraphicPeer(TControl& control) : control_(control) { last_ = Bounds(); }
+  void Sync() override {
+    HWND parent = HandleOf(control_.Parent());
+    if (!parent) return;
+    RECT now = Bounds();
+    InvalidateRect(parent, &last_, FALSE);
+    InvalidateRect(parent, &now, FALSE);
+    last_ = now;
+  }
+  void Repaint() override {
+    Sync();
+    if (HWND parent = HandleOf(control_.Parent())) UpdateWindow(parent);
+  }
+
+ private:
+  RECT Bounds() const {
+    return RECT{control_.Left(), control_.Top(), control_.Left() + control_.Width(), control_.Top() + control_.Height()};
+  }
+  TControl& control_;
+  RECT last_;
+};
+
+HWND HandleOf(const TControl* c) {
+  if (!c) return nullptr;
+  if (auto* p = dynamic_cast<WindowPeer*>(c->Peer.get())) return p->Handle();
+  return nullptr;
+}
+
+// ---- window procedure of forms and containers ----
+
+TControl* GraphicAt(TContainer& container, int x, int y) {
+  const auto& children = container.Controls();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    TControl* c = *it;
+    if (c->Windowed() || !c->Visible() || !c->Enabled()) continue;
+    // The background fill takes no clicks: they go to the window.
+    if (dynamic_cast<TFountainFill*>(c)) continue;
+    if (x >= c->Left() && x < c->Left() + c->Width() && y >= c->Top() && y < c->Top() + c->Height()) return c;
+  }
+  return nullptr;
+}
+
+void Paint(HWND hwnd, TContainer& container) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bmp = CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
+  HGDIOBJ old = SelectObject(mem, bmp);
+  PaintContainerBackground(mem, container, client);
+  for (TControl* c : container.Controls())
+    if (!c->Windowed() && c->Visible()) PaintGraphicControl(mem, *c);
+  BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left, ps.rcPaint.bottom - ps.rcPaint.top,
+         mem, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  EndPaint(hwnd, &ps);
+}
+
+void Command(HWND child, WORD code) {
+  TControl* c = ControlOf(child);
+  if (!c) return;
+  auto* peer = dynamic_cast<WindowPeer*>(c->Peer.get());
+  if (auto* edit = dynamic_cast<TEdit*>(c); edit && code == EN_CHANGE) {
+    int len = GetWindowTextLengthA(child);
+    std::string text(static_cast<size_t>(len) + 1, '\0');
+    GetWindowTextA(child, &text[0], len + 1);
+    text.resize(static_cast<size_t>(len));
+    if (text != edit->Text()) peer->FromWindow([&] { RunHandler([&] { edit->SetText(text); }); });
+  } else if (auto* memo = dynamic_cast<TMemo*>(c); memo && code == EN_CHANGE) {
+    int len = GetWindowTextLengthA(child);
+    std::string text(static_cast<size_t>(len) + 1, '\0');
+    GetWindowTextA(child, &text[0], len + 1);
+    text.resize(static_cast<size_t>(len));
+    memo->UserEdited(text);
+  } else if (auto* list = dynamic_cast<TListBox*>(c)) {
+    bool combo = dynamic_cast<TComboBox*>(c) != nullptr;
+    if (code == (combo ? CBN_SELCHANGE : LBN_SELCHANGE)) {
+      int index = static_cast<int>(SendMessageA(child, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0));
+      RunHandler([&] { list->SetItemIndex(index); });
+    } else if (!combo && code == LBN_DBLCLK) {
+      if (auto* checks = dynamic_cast<TRxCheckListBox*>(c)) {
+        int index = checks->ItemIndex();
+        if (index >= 0) {
+          RunHandler([&] {
+            checks->SetChecked(index, !checks->Checked(index));
+            if (checks->OnClickCheck) checks->OnClickCheck(index);
+          });
+        }
+      } else {
+        RunHandler([&] { c->DblClick(); });
+      }
+    }
+  } else if (code == BN_CLICKED) {
+    RunHandler([&] { c->Click(); });
+  }
+}
+
+LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* container = dynamic_cast<TContainer*>(ControlOf(hwnd));
+  if (!container) return DefWindowProcA(hwnd, msg, wp, lp);
+  auto* form = dynamic_cast<TForm*>(container);
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      Paint(hwnd, *container);
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK: {
+      int x = static_cast<short>(LOWORD(lp)), y = static_cast<short>(HIWORD(lp));
+      TControl* target = GraphicAt(*container, x, y);
+      if (!target) target = container;
+      if (msg == WM_LBUTTONUP)
+        RunHandler([&] { target->Click(); });
+      else
+        RunHandler([&] { target->DblClick(); });
+      return 0;
+    }
+    case WM_SETCURSOR:
+      if (LOWORD(lp) == HTCLIENT) {
+        POINT p;
+        GetCursorPos(&p);
+        ScreenToClient(hwnd, &p);
+        TControl* target = GraphicAt(*container, p.x, p.y);
+        if (target && target->Cursor() == TCursor::HandPoint) {
+          SetCursor(LoadCursor(nullptr, IDC_HAND));
+          return TRUE;
+        }
+      }
+      break;
+    case WM_COMMAND:
+      if (lp) Command(reinterpret_cast<HWND>(lp), HIWORD(wp));
+      return 0;
+    case WM_SIZE:
+      if (form && wp != SIZE_MINIMIZED) {
+        auto* peer = static_cast<WindowPeer*>(form->Peer.get());
+        RECT window;
+        GetWindowRect(hwnd, &window);
+        peer->FromWindow([&] { form->SetBounds(window.left, window.top, LOWORD(lp), HIWORD(lp)); });
+        if (form->Visible()) RunHandler([&] { form->DoResize(); });
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      if (form) {
+        RunHandler([&] { form->Close(); });
+        return 0;
+      }
+      break;
+    case WM_NCPAINT:
+      if (form && form->CaptionPainter().Enabled) {
+        LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
+        PaintCaptionBar(hwnd, *form, GetActiveWindow() == hwnd);
+        return r;
+      }
+      break;
+    case WM_NCACTIVATE:
+      if (form && form->CaptionPainter().Enabled) {
+        LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
+        PaintCaptionBar(hwnd, *form, wp != FALSE);
+        return r;
+      }
+      break;
+    case WM_SETTEXT:
+      if (form && form->CaptionPainter().Enabled) {
+        LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
+        PaintCaptionBar(hwnd, *form, GetActiveWindow() == hwnd);
+        return r;
+      }
+      break;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      // Check boxes and radio buttons on the container's colour.
+      static std::map<uint32_t, HBRUSH> brushes;
+      uint32_t rgb = ColorToRGB(container->Color());
+      HBRUSH& b = brushes[rgb];
+      if (!b) b = CreateSolidBrush(rgb);
+      SetBkColor(reinterpret_cast<HDC>(wp), rgb);
+      if (TControl* c = ControlOf(reinterpret_cast<HWND>(lp)))
+        SetTextColor(reinterpret_cast<HDC>(wp), ColorToRGB(c->Font().Color));
+      return reinterpret_cast<LRESULT>(b);
+    }
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+  if (!g_state) return;
+  auto it = g_state->timerById.find(id);
+  if (it == g_state->timerById.end()) return;
+  TTimer* timer = it->second;
+  RunHandler([&] { timer->Fire(); });
+}
+
+void RegisterClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  WNDCLASSA wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = ContainerProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = kFormClass;
+  RegisterClassA(&wc);
+  wc.lpszClassName = kContainerClass;
+  RegisterClassA(&wc);
+}
+
+}  // namespace
+
+struct Win32Backend::Impl {
+  BackendState state;
+  Win32Dialogs dialogs;
+  std::vector<TForm*> forms;
+
+  bool PumpOne() {
+    MSG m;
+    if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (m.message == WM_QUIT) {
+      state.terminated = true;
+      return true;
+    }
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+    return true;
+  }
+  template <class Done>
+  void Loop(Done done) {
+    while (!done())
+      if (!PumpOne()) WaitMessage();
+  }
+
+  void CreateChildren(TContainer& container);
+  void CreatePeer(TControl& control);
+};
+
+void Win32Backend::Impl::CreatePeer(TControl& control) {
+  if (control.Peer) return;
+  HWND parent = HandleOf(control.Parent());
+  if (!control.Windowed()) {
+    control.Peer = std::make_unique<GraphicPeer>(control);
+    return;
+  }
+  if (!parent) return;
+  HINSTANCE inst = GetModuleHandleA(nullptr);
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+  DWORD exStyle = 0;
+  if (auto* container = dynamic_cast<TContainer*>(&control)) {
+    style |= WS_CLIPCHILDREN;
+    if (auto* panel = dynamic_cast<TPanel*>(container); panel && panel->BorderStyle() == TBorderStyle::Single)
+      style |= WS_BORDER;
+    HWND h = CreateWindowExA(exStyle, kContainerClass, "", style, control.Left(), control.Top(), control.Width(),
+                             control.Height(), parent, nullptr, inst, nullptr);
+    control.Peer = std::make_unique<ContainerPeer>(control, h);
+    CreateChildren(*container);
+    control.Peer->Sync();
+    return;
+  }
+  const char* cls = "BUTTON";
+  if (auto* button = dynamic_cast<TButton*>(&control)) {
+    style |= WS_TABSTOP | (button->Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+  } else if (dynamic_cast<TCheckBox*>(&control)) {
+    style |= WS_TABSTOP | BS_CHECKBOX;
+  } else if (dynamic_cast<TRadioButton*>(&control)) {
+    style |= WS_TABSTOP | BS_RADIOBUTTON;
+  } else if (auto* memo = dynamic_cast<TMemo*>(&control)) {
+    cls = "EDIT";
+    style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+    if (!memo->WordWrap()) style |= ES_AUTOHSCROLL;
+    if (memo->ScrollBars() == TScrollStyle::Vertical || memo->ScrollBars() == TScrollStyle::Both) style |= WS_VSCROLL;
+    if (memo->ScrollBars() == TScrollStyle::Horizontal || memo->ScrollBars() == TScrollStyle::Both)
+      style |= WS_HSCROLL;
+    if (memo->BorderStyle() == TBorderStyle::Single) exStyle |= WS_EX_CLIENTEDGE;
+  } else if (dynamic_cast<TEdit*>(&control)) {
+    cls = "EDIT";
+    style |= WS_TABSTOP | ES_AUTOHSCROLL;
+    exStyle |= WS_EX_CLIENTEDGE;
+  } else if (dynamic_cast<TComboBox*>(&control)) {
+    cls = "COMBOBOX";
+    style |= WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
+  } else if (dynamic_cast<TListBox*>(&control)) {
+    cls = "LISTBOX";
+    style |= WS_TABSTOP | LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT;
+    exStyle |= WS_EX_CLIENTEDGE;
+  } else if (dynamic_cast<TProgressBar*>(&control)) {
+    cls = PROGRESS_CLASSA;
+  } else {
+    cls = "STATIC";
+  }
+  HWND h = CreateWindowExA(exStyle, cls, "", style, control.Left(), control.Top(), control.Width(), control.Height(),
+                           parent, nullptr, inst, nullptr);
+  control.Peer = std::make_unique<NativePeer>(control, h);
+  control.Peer->Sync();
+}
+
+void Win32Backend::Impl::CreateChildren(TContainer& container) {
+  for (TControl* c : container.Controls()) CreatePeer(*c);
+}
+
+Win32Backend::Win32Backend() : impl_(std::make_unique<Impl>()) {
+  g_state = &impl_->state;
+  RegisterClasses();
+}
+
+Win32Backend::~Win32Backend() {
+  for (auto& [id, timer] : impl_->state.timerById) KillTimer(nullptr, id);
+  if (g_state == &impl_->state) g_state = nullptr;
+}
+
+void Win32Backend::SetApplicationIcon(const TPicture& icon) { impl_->state.icon = IconFromPicture(icon); }
+
+void Win32Backend::AttachForm(TForm& form) {
+  DWORD style = WS_CLIPCHILDREN, exStyle = 0;
+  switch (form.BorderStyle()) {
+    case TFormBorderStyle::None: style |= WS_POPUP; break;
+    case TFormBorderStyle::ToolWindow:
+    case TFormBorderStyle::SizeToolWin:
+      style |= WS_POPUP | WS_CAPTION;
+      exStyle |= WS_EX_TOOLWINDOW;
+      if (form.BorderStyle() == TFormBorderStyle::SizeToolWin) style |= WS_THICKFRAME;
+      break;
+    case TFormBorderStyle::Dialog:
+      style |= WS_POPUP | WS_CAPTION;
+      exStyle |= WS_EX_DLGMODALFRAME;
+      break;
+    case TFormBorderStyle::Single: style |= WS_OVERLAPPED | WS_CAPTION | WS_MINIMIZEBOX; break;
+    case TFormBorderStyle::Sizeable: style |= WS_OVERLAPPEDWINDOW; break;
+  }
+  if (!form.NoBorderIcons() && form.BorderStyle() != TFormBorderStyle::None) style |= WS_SYSMENU;
+  RECT r{0, 0, form.ClientWidth(), form.ClientHeight()};
+  AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  // Later forms are owned by the main form, so they stay above it.
+  HWND owner = App().MainForm() && App().MainForm() != &form ? HandleOf(App().MainForm()) : nullptr;
+  HWND h = CreateWindowExA(exStyle, kFormClass, form.Caption().c_str(), style, form.Left(), form.Top(),
+                           r.right - r.left, r.bottom - r.top, owner, nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (impl_->state.icon) {
+    SendMessageA(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(impl_->state.icon));
+    SendMessageA(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(impl_->state.icon));
+  }
+  form.Peer = std::make_unique<FormPeer>(form, h);
+  impl_->CreateChildren(form);
+}
+
+void Win32Backend::AttachControl(TControl& control) { impl_->CreatePeer(control); }
+
+void Win32Backend::ShowForm(TForm& form) {
+  HWND h = HandleOf(&form);
+  if (!h || form.Visible()) return;
+  form.SetVisible(true);
+  if (form.WindowState() == TWindowState::Maximized) {
+    form.SetBounds(0, 0, ScreenWidth(), ScreenHeight());
+    SetWindowPos(h, nullptr, 0, 0, ScreenWidth(), ScreenHeight(), SWP_NOZORDER);
+  } else if (form.Position() == TPosition::ScreenCenter) {
+    RECT w;
+    GetWindowRect(h, &w);
+    int x = (ScreenWidth() - (w.right - w.left)) / 2, y = (ScreenHeight() - (w.bottom - w.top)) / 2;
+    form.SetBounds(x, y, form.Width(), form.Height());
+  }
+  ShowWindow(h, SW_SHOW);
+  SetForegroundWindow(h);
+  UpdateWindow(h);
+  RunHandler([&] { form.DoShow(); });
+  RunHandler([&] { form.DoResize(); });
+}
+
+void Win32Backend::HideForm(TForm& form) {
+  form.SetVisible(false);
+  if (HWND h = HandleOf(&form)) ShowWindow(h, SW_HIDE);
+}
+
+int Win32Backend::ShowModal(TForm& form) {
+  form.SetModal(true);
+  // Every other form stops taking input while this one is up.
+  std::vector<HWND> disabled;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM list) -> BOOL {
+        if (IsWindowVisible(w) && IsWindowEnabled(w)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&disabled));
+  HWND self = HandleOf(&form);
+  for (HWND w : disabled)
+    if (w != self) EnableWindow(w, FALSE);
+  ShowForm(form);
+  for (;;) {
+    impl_->Loop([&] { return form.ModalResult() != mrNone || impl_->state.terminated; });
+    if (form.ModalResult() == mrNone) form.SetModalResult(mrCancel);
+    TCloseAction action = TCloseAction::Hide;
+    RunHandler([&] { action = form.DoClose(); });
+    if (action != TCloseAction::None || impl_->state.terminated) break;
+    form.SetModalResult(mrNone);
+  }
+  for (HWND w : disabled)
+    if (w != self && IsWindow(w)) EnableWindow(w, TRUE);
+  form.SetModal(false);
+  HideForm(form);
+  return form.ModalResult();
+}
+
+void Win32Backend::Run(TForm& mainForm) {
+  ShowForm(mainForm);
+  impl_->Loop([&] { return impl_->state.terminated; });
+}
+
+void Win32Backend::ProcessMessages() {
+  while (impl_->PumpOne()) {
+  }
+}
+
+void Win32Backend::Terminate() {
+  impl_->state.terminated = true;
+  PostMessageA(nullptr, WM_NULL, 0, 0);
+}
+
+void Win32Backend::TimerChanged(TTimer& timer) {
+  auto& s = impl_->state;
+  auto it = s.idByTimer.find(&timer);
+  if (it != s.idByTimer.end()) {
+    KillTimer(nullptr, it->second);
+    s.timerById.erase(it->second);
+    s.idByTimer.erase(it);
+  }
+  if (timer.Enabled() && timer.Interval() > 0) {
+    UINT_PTR id = SetTimer(nullptr, 0, static_cast<UINT>(timer.Interval()), TimerProc);
+    if (id) {
+      s.timerById[id] = &timer;
+      s.idByTimer[&timer] = id;
+    }
+  }
+}
+
+void Win32Backend::TimerDestroyed(TTimer& timer) {
+  auto& s = impl_->state;
+  auto it = s.idByTimer.find(&timer);
+  if (it == s.idByTimer.end()) return;
+  KillTimer(nullptr, it->second);
+  s.timerById.erase(it->second);
+  s.idByTimer.erase(it);
+}
+
+TextExtent Win32Backend::MeasureText(const TFont& font, const std::string& text, int wordWrapWidth) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, FontHandle(font));
+  RECT r{0, 0, wordWrapWidth > 0 ? wordWrapWidth : 0, 0};
+  const std::string& measured = text.empty() ? std::string(" ") : text;
+  DrawTextA(dc, measured.c_str(), static_cast<int>(measured.size()), &r,
+            DT_CALCRECT | (wordWrapWidth > 0 ? DT_WORDBREAK : 0));
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return {text.empty() ? 0 : static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top)};
+}
+
+int Win32Backend::ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+int Win32Backend::ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
+
+Dialogs& Win32Backend::GetDialogs() { return impl_->dialogs; }
+
+}  // namespace zub::ui
