@@ -247,6 +247,19 @@ TEST_F(AutoexecRunTest, MissingFileIsCreatedWithoutBackup) {
   EXPECT_TRUE(dialogs.Messages.empty());
 }
 
+TEST_F(AutoexecRunTest, UnreadableFileFailsBeforeAnythingIsWritten) {
+  settings.AutoexecList = {"set x"};
+  WriteFile(Autoexec(), "rem locked\r\n");
+  HANDLE lock = CreateFileA(Autoexec().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Run(), InstallOutcome::Failed);
+  CloseHandle(lock);
+  EXPECT_EQ(dialogs.Messages, (std::vector<std::string>{"Cannot open file " + Autoexec()}));
+  EXPECT_EQ(ReadFile(Autoexec()), "rem locked\r\n");
+  EXPECT_FALSE(NativeFileSys().FileExists(Backup()));
+  EXPECT_EQ(Closed, 0);
+}
+
 TEST_F(AutoexecRunTest, EmptyListLeavesTheFileAlone) {
   WriteFile(Autoexec(), "old");
   ASSERT_EQ(Run(), InstallOutcome::Installed);
