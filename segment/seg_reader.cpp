@@ -50,6 +50,59 @@ int32_t ReadFully(Stream& s, uint8_t* buffer, int32_t count) {
   return done;
 }
 
+// Segment files and temporary files move in blocks larger than the transfer
+// chunks: the reader still hands out and pumps messages per 8192-byte chunk, but
+// a system call per chunk cost more than the copy itself.
+constexpr int32_t kFileBlock = 65536;
+
+class ReadAheadStream : public Stream {
+ public:
+  explicit ReadAheadStream(std::unique_ptr<Stream> inner) : inner_(std::move(inner)), block_(kFileBlock) {}
+  int32_t Read(void* buffer, int32_t count) override {
+    if (count <= 0) return 0;
+    if (pos_ == len_) {
+      pos_ = 0;
+      len_ = std::max(inner_->Read(block_.data(), kFileBlock), 0);
+      if (len_ == 0) return 0;
+    }
+    int32_t n = std::min(count, len_ - pos_);
+    std::memcpy(buffer, block_.data() + pos_, static_cast<size_t>(n));
+    pos_ += n;
+    return n;
+  }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
+    if (offset == 0 && origin == SeekOrigin::Current) return inner_->Seek(0, SeekOrigin::Current) - (len_ - pos_);
+    pos_ = len_ = 0;
+    return inner_->Seek(offset, origin);
+  }
+  int64_t Size() override { return inner_->Size(); }
+
+ private:
+  std::unique_ptr<Stream> inner_;
+  std::vector<uint8_t> block_;
+  int32_t pos_ = 0;
+  int32_t len_ = 0;
+};
+
+// Collects writes into blocks; Flush must run before the file is closed.
+class BlockWriter {
+ public:
+  explicit BlockWriter(Stream& out) : out_(out) { block_.reserve(kFileBlock); }
+  void Write(const uint8_t* data, int32_t count) {
+    if (block_.size() + static_cast<size_t>(count) > kFileBlock) Flush();
+    block_.insert(block_.end(), data, data + count);
+  }
+  void Flush() {
+    if (!block_.empty()) out_.WriteBuffer(block_.data(), static_cast<int32_t>(block_.size()));
+    block_.clear();
+  }
+
+ private:
+  Stream& out_;
+  std::vector<uint8_t> block_;
+};
+
 std::string TextUpToNul(const uint8_t* data, size_t max) {
   const void* nul = std::memchr(data, 0, max);
   size_t len = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - data) : max;
@@ -146,7 +199,7 @@ std::unique_ptr<Stream> TSegReader::OpenSegment(uint16_t n) {
           Fail(kOpenFailed);
         }
         segRemaining_ = s->Size();
-        return s;
+        return std::make_unique<ReadAheadStream>(std::move(s));
       }
       message = std::string("Incorrect segmented mounted!") + kRetryText;
     }
@@ -261,12 +314,14 @@ void TSegReader::ReadScan(TSegArc& entry) {
     } catch (const Exception&) {
       Fail(kOpenFailed);
     }
+    BlockWriter writer(*out);
     for (int32_t left = h.ScanSize; left > 0;) {
       int32_t n = std::min(left, kSegBufferSize);
       ReadSegmentBytes(segBuffer_.data(), n);
-      out->WriteBuffer(segBuffer_.data(), n);
+      writer.Write(segBuffer_.data(), n);
       left -= n;
     }
+    writer.Flush();
   }
 
   TArcNameList list;
@@ -327,14 +382,15 @@ void TSegReader::ExpandArchive(TSegArc& entry) {
     } catch (const Exception&) {
       Fail(kOpenFailed);
     }
+    BlockWriter writer(*out);
     for (int32_t copied = 0; copied < h.ArcSize;) {
       int32_t n = std::min(h.ArcSize - copied, kSegBufferSize);
-      std::fill(segBuffer_.begin(), segBuffer_.end(), 0);
       ReadSegmentBytes(segBuffer_.data(), n);
-      out->WriteBuffer(segBuffer_.data(), n);
+      writer.Write(segBuffer_.data(), n);
       copied += n;
       if (OnSegShowProgress) OnSegShowProgress(static_cast<int32_t>(int64_t(copied) * 100 / h.ArcSize));
     }
+    writer.Flush();
   }
 
   MakeDirectories = true;
