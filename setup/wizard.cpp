@@ -190,7 +190,7 @@ TZub::TZub(TMainSetup& mainSetup, TForm3& form3) : TForm("Zub"), main_(mainSetup
   OnClose = [this](TCloseAction& a) { FormClose(a); };
 
   Runner = [](InstallSettings& settings, const WizardChoices& choices, const InstallPaths& paths,
-              const std::string& title, const InstallView& view, Dialogs& dialogs, Application& app) {
+              const std::string& title, const InstallView& view, zub::Dialogs& dialogs, zub::Application& app) {
     return RunInstall(settings, choices, paths, title, view, dialogs, app);
   };
 }
@@ -464,10 +464,18 @@ void WizardForms::ClearReboot() {
   if (Zub) Zub->reboot.SetChecked(false);
 }
 
-WizardHook& CreateWizardForms(TMainSetup& mainSetup) {
+namespace {
+std::unique_ptr<WizardForms>& TheForms() {
   static std::unique_ptr<WizardForms> forms;
-  forms = std::make_unique<WizardForms>(mainSetup);
-  return *forms;
+  return forms;
 }
+}  // namespace
+
+WizardHook& CreateWizardForms(TMainSetup& mainSetup) {
+  TheForms() = std::make_unique<WizardForms>(mainSetup);
+  return *TheForms();
+}
+
+WizardForms* CurrentWizardForms() { return TheForms().get(); }
 
 }  // namespace zub

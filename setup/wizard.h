@@ -142,6 +142,9 @@ class WizardForms : public WizardHook {
   bool reboot_ = false;
 };
 
+// The forms the last CreateWizardForms made (null before the first).
+WizardForms* CurrentWizardForms();
+
 // The built-in licence text, replaced when the wizard is shown.
 extern const char* const kBuiltInLicence;
 

@@ -1,0 +1,269 @@
+// What the pages show: the proposed destination, the licence, the summary and
+// the shortcut lists, the launch label, the finishing presets, and what
+// Install hands to the install run.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "setup/tests/wizard_fixture.h"
+
+namespace zub::testing {
+namespace {
+
+const char* const kShortcuts =
+    "[Desktop]\r\n"
+    "1=Editor~<INSTALLDIR>bin\\edit.exe~X~~<INSTALLDIR>edit.ico~My Tools\r\n"
+    "2=Viewer~<INSTALLDIR>view.exe~~X~<INSTALLDIR>view.ico~Viewers\r\n"
+    "3=Both~<SUB1>both.exe~X~X~<SUB1>both.ico~Both Folder\r\n"
+    "4=Neither~plain.exe~~~icon.ico\r\n";
+
+TEST_F(WizardTest, SummaryAndListsAreRebuiltAndRetickedOnEachVisit) {
+  Load(std::string("[Setup - Main]\r\nInstall Dir=MyApp\r\nAdd to Program Files=1\r\nFolder=Zub Tools\r\n") +
+       kShortcuts);
+  std::vector<std::string> firstSummary, secondSummary;
+  Show([&](TZub& z) {
+    EXPECT_EQ(z.Label1.Caption(), "C:\\Program Files\\MyApp");
+    EXPECT_EQ(z.CreateFolder.Caption(), "Zub Tools");
+    z.next.Click();  // no licence: destination
+    z.next.Click();  // folders
+    ASSERT_EQ(z.Notebook1.PageIndex(), 3);
+    firstSummary = z.Memo4.Lines.Lines();
+    EXPECT_EQ(z.DK.Items.Lines(), (std::vector<std::string>{"Editor", "Both"}));
+    EXPECT_EQ(z.SM.Items.Lines(), (std::vector<std::string>{"Viewer", "Both"}));
+    EXPECT_TRUE(z.DK.Checked(0) && z.DK.Checked(1) && z.SM.Checked(0) && z.SM.Checked(1));
+    z.DK.SetChecked(1, false);
+    z.SM.SetChecked(0, false);
+    // Back to the destination, change it, forward again.
+    z.back.Click();
+    z.Label1.SetCaption("D:\\Elsewhere");
+    z.next.Click();
+    secondSummary = z.Memo4.Lines.Lines();
+    EXPECT_TRUE(z.DK.Checked(1)) << "ticks come back";
+    EXPECT_TRUE(z.SM.Checked(0));
+    EXPECT_EQ(z.DK.Items.Count(), 2);
+  });
+  std::vector<std::string> expected = {"Install to:",
+                                       "  C:\\Program Files\\MyApp",
+                                       "",
+                                       "File / Folder : ",
+                                       "  Zub Tools",
+                                       "  bin\\edit.exe / My Tools / Desktop",
+                                       "  view.exe / Viewers / Start Meuu",
+                                       "  both.exe / Both Folder / Desktop / Start Meuu",
+                                       "  plain.exe / icon.ico"};
+  EXPECT_EQ(firstSummary, expected);
+  expected[1] = "  D:\\Elsewhere";
+  EXPECT_EQ(secondSummary, expected);
+}
+
+TEST_F(WizardTest, SummaryIsBuiltEvenWhenTheFoldersPageIsSkipped) {
+  Load(std::string("[Setup - Main]\r\nInstall Dir=App\r\nFolder=\r\n") + kShortcuts);
+  Show([&](TZub& z) {
+    z.next.Click();
+    z.next.Click();
+    ASSERT_EQ(z.Notebook1.PageIndex(), 5);
+    ASSERT_GE(z.Memo4.Lines.Count(), 5);
+    EXPECT_EQ(z.Memo4.Lines[1], "  C:\\App");
+    EXPECT_EQ(z.Memo4.Lines[4], "  ");
+    EXPECT_EQ(z.DK.Items.Count(), 2);
+  });
+}
+
+struct FinishCase {
+  const char* Name;
+  std::string Keys;
+  bool LaunchEnabled, Launch, Return, Reboot, RebootVisible;
+  const char* Label2;
+};
+
+class Finishing : public WizardTest, public ::testing::WithParamInterface<FinishCase> {};
+
+TEST_P(Finishing, PresetAndLaunchLabel) {
+  const FinishCase& c = GetParam();
+  Load("[Setup - Main]\r\nFolder=\r\n" + c.Keys);
+  std::string label;
+  Show([&](TZub& z) {
+    z.next.Click();
+    z.next.Click();
+    ASSERT_EQ(z.Notebook1.PageIndex(), 5);
+    label = z.Label2.Caption();
+    EXPECT_EQ(z.RadioButton1.Enabled(), c.LaunchEnabled);
+    EXPECT_EQ(z.RadioButton1.Checked(), c.Launch);
+    EXPECT_EQ(z.RadioButton2.Checked(), c.Return);
+    EXPECT_EQ(z.reboot.Checked(), c.Reboot);
+    EXPECT_EQ(z.reboot.Visible(), c.RebootVisible);
+  });
+  EXPECT_EQ(label, c.Label2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wizard, Finishing,
+    ::testing::Values(FinishCase{"LaunchProgram", "Launch=<INSTALLDIR>bin\\prog.exe\r\n", true, true, false, false,
+                                 true, "bin\\prog.exe"},
+                      FinishCase{"SetupIsNotLaunched", "Launch=<INSTALLDIR>setup.exe\r\n", false, false, false, true,
+                                 true, "setup.exe"},
+                      FinishCase{"EmptyLaunch", "", false, false, false, true, true, ""},
+                      FinishCase{"EmptyLaunchNoReboot", "Show Re-Boot=0\r\n", false, false, true, false, false, ""},
+                      FinishCase{"NoMacro", "Launch=tool.exe\r\nShow Re-Boot=0\r\n", true, true, false, false, false,
+                                 "tool.exe"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(WizardTest, InstallTypeFollowsTheWorkstationPrompt) {
+  for (bool ws : {false, true}) {
+    SCOPED_TRACE(ws);
+    TearDown();
+    SetUp();
+    Load(std::string("[Setup - Main]\r\nWork Station Prompt=") + (ws ? "1" : "0") + "\r\n");
+    Show([&](TZub& z) {
+      EXPECT_EQ(z.min.Checked(), ws);
+      EXPECT_EQ(z.full.Checked(), !ws);
+    });
+  }
+}
+
+TEST_F(WizardTest, CaptionColoursAreTakenBeforeTheScriptIsLoaded) {
+  // What a script does to the main screen later does not reach the title bars.
+  main->MainScreen.SetStartColor(ui::clRed);
+  main->MainScreen.SetEndColor(ui::clLime);
+  main->Setup_Header.SetFontColor(ui::clWhite);
+  Load("[Setup - Main]\r\n");
+  const ui::TMarsCaption& c = Zub().CaptionPainter();
+  EXPECT_TRUE(c.Enabled);
+  EXPECT_EQ(c.ActiveStart, ui::clBlue);
+  EXPECT_EQ(c.ActiveEnd, ui::clBlack);
+  EXPECT_EQ(c.ActiveText, ui::clBlack);
+  EXPECT_EQ(c.InactiveStart, ui::clGray);
+  EXPECT_EQ(c.InactiveEnd, ui::clSilver);
+  EXPECT_EQ(c.Steps, 64);
+  EXPECT_EQ(forms->Form3->CaptionPainter(), c);
+}
+
+TEST_F(WizardTest, InitialControls) {
+  TZub& z = Zub();
+  EXPECT_EQ(z.Caption(), "Zub32 - Setup");
+  EXPECT_EQ(z.ClientWidth(), 433);
+  EXPECT_EQ(z.ClientHeight(), 263);
+  EXPECT_EQ(z.Panel1.Height(), 30);
+  EXPECT_EQ(z.Panel1.Top() + z.Panel1.Height(), 263);
+  EXPECT_FALSE(z.install.Visible());
+  EXPECT_EQ(z.Notebook1.Pages().size(), 7u);
+  EXPECT_EQ(z.Memo1.Lines.Count(), 15);
+  EXPECT_EQ(z.Memo1.Lines[1], "It is strongly recommended that you exit all windows programs");
+  EXPECT_EQ(z.Memo2.Lines.Count(), 9);
+  EXPECT_EQ(z.Memo2.Lines[4], "To install to different directory, click browse and select ");
+  EXPECT_GT(z.Memo3.Lines.Count(), 1);
+  EXPECT_EQ(z.source.Caption(), "Copy Source");
+  EXPECT_EQ(z.Dest.Caption(), "Copy to");
+  EXPECT_FALSE(z.CheckBox1.Checked());
+  EXPECT_FALSE(z.CheckBox2.Checked());
+}
+
+TEST_F(WizardTest, UnreadableLicenceLeavesTheMemoEmptyAndTheRestOfShowHappens) {
+  Load("[Setup - Main]\r\nInstall Dir=Locked\r\nWork Station Prompt=1\r\n", "Line one\r\nLine two\r\n");
+  // Held open without sharing: it exists but cannot be read.
+  HANDLE h = CreateFileA((main->WorkDir + "\\license.txt").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  Show([&](TZub& z) {
+    EXPECT_EQ(z.Memo3.Lines.Count(), 0);
+    EXPECT_EQ(z.Label1.Caption(), "C:\\Locked");
+    EXPECT_TRUE(z.min.Checked());
+    z.next.Click();
+    EXPECT_EQ(z.Notebook1.PageIndex(), 2) << "the empty licence page is skipped";
+  });
+  CloseHandle(h);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(WizardTest, LicenceLinesComeFromTheWorkFolder) {
+  Load("[Setup - Main]\r\n", "First\r\nSecond\r\nThird");
+  Show([&](TZub& z) {
+    EXPECT_EQ(z.Memo3.Lines.Lines(), (std::vector<std::string>{"First", "Second", "Third"}));
+  });
+}
+
+TEST_F(WizardTest, InstallHandsTheChoicesToTheRun) {
+  Load(std::string("[Setup - Main]\r\nInstall Dir=App\r\nLaunch=<INSTALLDIR>app.exe\r\nWork Station Prompt=1\r\n"
+                   "Folder=Apps\r\n") +
+       kShortcuts);
+  WizardChoices got;
+  int runs = 0;
+  int pageDuringRun = -1;
+  std::string title;
+  InstallPaths gotPaths;
+  main->Setup_Header.SetCaption("My Product");
+  Zub().Runner = [&](InstallSettings&, const WizardChoices& c, const InstallPaths& p, const std::string& t,
+                     const InstallView& view, zub::Dialogs&, zub::Application&) {
+    ++runs;
+    got = c;
+    gotPaths = p;
+    title = t;
+    pageDuringRun = Zub().Notebook1.PageIndex();
+    view.ShowStrip();
+    view.SetStatus("Copying");
+    view.SetProgressMax(10);
+    view.SetProgressPosition(4);
+    EXPECT_FALSE(Zub().Panel1.Visible());
+    EXPECT_EQ(Zub().Height(), 120);
+    EXPECT_EQ(Zub().source.Caption(), "Copying");
+    EXPECT_EQ(Zub().ProgressBar1.Position(), 4);
+    view.Close();
+    return InstallOutcome::Installed;
+  };
+  Show([&](TZub& z) {
+    z.next.Click();  // destination
+    z.next.Click();  // folders
+    z.CheckBox2.SetChecked(true);
+    z.SM.SetChecked(1, false);
+    z.next.Click();  // install type
+    z.full.Click();
+    z.next.Click();  // ready
+    z.RadioButton1.Click();
+    z.install.Click();
+    EXPECT_EQ(z.Shortcuts1.Folder, "Apps");
+    EXPECT_FALSE(z.Shortcuts1.FolderStartMenu);
+    EXPECT_TRUE(z.Shortcuts1.FolderDesktop);
+  });
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(pageDuringRun, 6);
+  EXPECT_EQ(got.Destination, "C:\\App");
+  EXPECT_FALSE(got.WorkStation);
+  EXPECT_EQ(got.ProgramFolder, "Apps");
+  EXPECT_FALSE(got.FolderStartMenu);
+  EXPECT_TRUE(got.FolderDesktop);
+  ASSERT_EQ(got.DK.size(), 2u);
+  EXPECT_EQ(got.DK[1].Text, "Both");
+  EXPECT_TRUE(got.DK[1].Checked);
+  ASSERT_EQ(got.SM.size(), 2u);
+  EXPECT_FALSE(got.SM[1].Checked);
+  EXPECT_TRUE(got.LaunchSelected);
+  EXPECT_EQ(title, "My Product");
+  EXPECT_EQ(gotPaths.WorkDir, main->WorkDir);
+  EXPECT_EQ(gotPaths.WindowsDir, root / "win");
+  EXPECT_FALSE(main->InstallCancelled) << "a finished run is no cancellation";
+}
+
+TEST_F(WizardTest, CloseBoxDuringTheRunIsNoCancellationButAfterAFailureItIs) {
+  for (InstallOutcome outcome : {InstallOutcome::Installed, InstallOutcome::Failed}) {
+    SCOPED_TRACE(static_cast<int>(outcome));
+    TearDown();
+    SetUp();
+    Load("[Setup - Main]\r\nFolder=\r\n");
+    Zub().Runner = [&](InstallSettings&, const WizardChoices&, const InstallPaths&, const std::string&,
+                       const InstallView& view, zub::Dialogs&, zub::Application&) {
+      Zub().Close();  // the close box while the run works
+      if (outcome == InstallOutcome::Installed) view.Close();
+      return outcome;
+    };
+    Show([&](TZub& z) {
+      z.next.Click();
+      z.next.Click();
+      z.install.Click();
+    });
+    EXPECT_EQ(main->InstallCancelled, outcome == InstallOutcome::Failed);
+  }
+}
+
+}  // namespace
+}  // namespace zub::testing
