@@ -77,8 +77,22 @@ std::string Utf8ToAnsi(const std::string& text, size_t start) {
       i = std::max(j, i + 1);
       continue;
     }
+    // Beyond the 16-bit range a character is a pair of UTF-16 units, each a "?".
+    if (cp >= 0x10000) out += '?';
     out += ToCp1252(cp);
     i = j;
+  }
+  return out;
+}
+
+// Decodes UTF-16 (after its byte order mark) into Windows-1252.
+std::string Utf16ToAnsi(const std::string& text, size_t start, bool bigEndian) {
+  std::string out;
+  out.reserve((text.size() - start) / 2);
+  for (size_t i = start; i + 1 < text.size(); i += 2) {
+    unsigned char a = static_cast<unsigned char>(text[i]);
+    unsigned char b = static_cast<unsigned char>(text[i + 1]);
+    out += ToCp1252(bigEndian ? (a << 8 | b) : (b << 8 | a));
   }
   return out;
 }
@@ -100,8 +114,14 @@ std::vector<std::string> LimitKeyNames(std::vector<std::string> names, size_t bu
 }
 
 ProfileReader::ProfileReader(const std::string& content) {
-  if (content.size() >= 3 && content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+  // A file with a byte order mark is Unicode text; the Windows functions hand it
+  // out in the ANSI code page.
+  if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     Parse(Utf8ToAnsi(content, 3));
+  } else if (content.compare(0, 2, "\xFF\xFE") == 0) {
+    Parse(Utf16ToAnsi(content, 2, false));
+  } else if (content.compare(0, 2, "\xFE\xFF") == 0) {
+    Parse(Utf16ToAnsi(content, 2, true));
   } else {
     Parse(content);
   }

@@ -14,9 +14,10 @@ namespace zub {
 
 class ProfileReader : public ProfileFile {
  public:
-  // Parses the bytes of a profile file. A file that begins with a UTF-8 byte
-  // order mark is decoded into Windows-1252 ("?" for what it cannot hold),
-  // as the Windows functions do.
+  // Parses the bytes of a profile file. A file that begins with a UTF-8 or
+  // UTF-16 byte order mark is decoded into Windows-1252, as the Windows
+  // functions do; a character that code page lacks becomes "?" (Windows may
+  // pick a similar letter instead, such as A for A-macron).
   explicit ProfileReader(const std::string& content);
 
   std::string ReadString(const std::string& section, const std::string& key,

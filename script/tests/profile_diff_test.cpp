@@ -53,6 +53,7 @@ std::vector<TrickyFile> TrickyFiles() {
        "  [ p ] junk ] \nk=7\n"},
       {"zero bytes", std::string("[S]\nab\0c=1\nq=\0x\nr\0=2\n[T\0U]\nw=3\n", 31)},
       {"utf-8 mark", "\xEF\xBB\xBF[S]\nk=caf\xC3\xA9 \xE2\x82\xAC\n\xC3\x89t\xC3\xA9=1\n"},
+      {"utf-16 mark", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0\xE9\0\xAC\x20 \0x\0\n\0", 26)},
       {"high bytes", "[S\xC9]\nk\xE9=\x80\xFF\xA0\n\x85x\x85=1\n[s\xE9]\nl=2\n"},
       {"equals", "[S]\n=\n==\n = x\nk==v\nl = a = b\n[T]\nk=1\n=a\n;c\n=b\n\n=c\nl=2\n=d\n"},
       {"empty", ""},

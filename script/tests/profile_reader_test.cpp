@@ -61,6 +61,10 @@ TEST(ProfileReader, ReadsValuesAsTheWindowsFunctionsDo) {
       {"zero byte ends a name", std::string("[S]\nab\0c=1\n", 11), "S", "ab", "1"},
       {"case folds ASCII only", "[S]\nk\xc9=1\n", "S", "k\xe9", "<default>"},
       {"UTF-8 file is read as ANSI", "\xEF\xBB\xBF[S]\nk=\xC3\xA9\xE2\x82\xAC\n", "S", "k", "\xE9\x80"},
+      {"UTF-8 outside the code page", "\xEF\xBB\xBF[S]\nk=\xE4\xB8\x80\xF0\x9F\x98\x80\xFF\xC3\n", "S", "k",
+       "?????"},
+      {"UTF-16 little-endian", std::string("\xFF\xFE[\0S\0]\0\n\0k\0=\0\xE9\0\xAC\x20", 18), "S", "k", "\xE9\x80"},
+      {"UTF-16 big-endian", std::string("\xFE\xFF\0[\0S\0]\0\n\0k\0=\0v", 16), "S", "k", "v"},
       {"missing section", "[S]\nk=v\n", "T", "k", "<default>"},
   };
   for (const Case& c : cases) {
