@@ -98,6 +98,80 @@ TEST(ArcWriterTest, AddFileTakesDateAndAttributesAndLeavesNoScratchFile) {
   EXPECT_EQ(50000, list.Object(0)->ExpandedSize);
 }
 
+TEST(ArcWriterTest, ArchiveMayStartInsideTheOutputStream) {
+  MemoryStream out;
+  out.WriteBuffer("prefix!", 7);
+  TArcWriter w(out, "NON");
+  w.AddBytes(Spec("a.txt", coNone), "abc");
+  w.AddBytes(Spec("b.txt", coNone), "de");
+  w.Finish();
+  MemoryStream archive(out.Data().data() + 7, out.Data().size() - 7);
+  std::string id;
+  EXPECT_EQ(5, ReadArchiveHeader(archive, id, nullptr).TotalSize);
+  EXPECT_EQ("prefix!", Bytes(out.Data()).substr(0, 7));
+}
+
+// Records the files the writer creates.
+class CreateRecorder : public FileSystem {
+ public:
+  FileSystem& real = NativeFileSys();
+  std::vector<std::string> created;
+  std::unique_ptr<FileStream> OpenRead(const std::string& p, ShareMode s) override { return real.OpenRead(p, s); }
+  std::unique_ptr<FileStream> Create(const std::string& p) override {
+    created.push_back(p);
+    return real.Create(p);
+  }
+  bool Delete(const std::string& p) override { return real.Delete(p); }
+  bool Rename(const std::string& a, const std::string& b, bool r) override { return real.Rename(a, b, r); }
+  bool MakeDirectory(const std::string& p) override { return real.MakeDirectory(p); }
+  bool RemoveDir(const std::string& p) override { return real.RemoveDir(p); }
+  uint32_t GetAttributes(const std::string& p) override { return real.GetAttributes(p); }
+  bool SetAttributes(const std::string& p, uint32_t a) override { return real.SetAttributes(p, a); }
+  uint32_t GetDosFileTime(const std::string& p) override { return real.GetDosFileTime(p); }
+  bool SetDosFileTime(const std::string& p, uint32_t t) override { return real.SetDosFileTime(p, t); }
+  int64_t FileSize(const std::string& p) override { return real.FileSize(p); }
+  int64_t FreeSpace(const std::string& p) override { return real.FreeSpace(p); }
+  std::vector<FindEntry> Enumerate(const std::string& p) override { return real.Enumerate(p); }
+  int LastError() override { return real.LastError(); }
+  std::string CurrentDirectory() override { return real.CurrentDirectory(); }
+  bool ChangeDirectory(const std::string& p) override { return real.ChangeDirectory(p); }
+  std::string ExpandFileName(const std::string& p) override { return real.ExpandFileName(p); }
+};
+
+TEST(ArcWriterTest, CodedDataWaitsInAScratchFileNotInMemory) {
+  TempDir dir;
+  CreateRecorder fs;
+  SetFileSys(&fs);
+  struct Restore {
+    ~Restore() { SetFileSys(nullptr); }
+  } restore;
+  {
+    auto out = fs.Create(dir / "out.arc");
+    TArcWriter w(*out, "LH5");
+    w.AddBytes(Spec("one.txt", coLZH5), Compressible(40000));
+    w.AddBytes(Spec("two.txt", coRLE), Compressible(1000));
+    w.Finish();
+  }
+  {
+    auto out = fs.Create(dir / "named.arc");
+    TArcWriter w(*out, "LH5");
+    w.ScratchFile = dir / "chosen.tmp";
+    w.AddBytes(Spec("one.txt", coLZH, 0), Compressible(100));
+    w.Finish();
+  }
+  SetFileSys(nullptr);
+  EXPECT_EQ((std::vector<std::string>{dir / "out.arc", dir / "out.arc.$$$", dir / "named.arc", dir / "chosen.tmp"}),
+            fs.created);
+  EXPECT_FALSE(NativeFileSys().FileExists(dir / "out.arc.$$$"));
+  EXPECT_FALSE(NativeFileSys().FileExists(dir / "chosen.tmp"));
+
+  TArcEngine engine;
+  engine.SetTargetPath(dir.Path());
+  engine.ExpandMembers(dir / "out.arc");
+  EXPECT_TRUE(ReadFile(dir / "one.txt") == Compressible(40000));
+  EXPECT_TRUE(ReadFile(dir / "two.txt") == Compressible(1000));
+}
+
 // --- coded members: these need the encoders and decoders ---
 
 class ArcRoundTripTest : public ::testing::Test {
