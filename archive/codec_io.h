@@ -15,18 +15,18 @@ namespace zub {
 
 constexpr int32_t kCodecChunkSize = 8192;
 
-class CodecIo {
+class CodecRun {
  public:
-  CodecIo(Stream& target, Stream& source, int32_t compressedSize, const CodecRunOptions& options);
-  CodecIo(const CodecIo&) = delete;
-  CodecIo& operator=(const CodecIo&) = delete;
+  CodecRun(Stream& target, Stream& source, int32_t compressedSize, const CodecRunOptions& options);
+  CodecRun(const CodecRun&) = delete;
+  CodecRun& operator=(const CodecRun&) = delete;
 
   // Set when the stored data is exhausted or the run was aborted by the progress
   // handler; cleared again whenever a new chunk arrives.
   bool EndOfInput = false;
 
   // The next stored byte, unscrambled; 0 with EndOfInput set at the end.
-  uint8_t ReadByte() {
+  uint8_t CodecReadByte() {
     if (inPos_ == inEnd_ && !Refill()) return 0;
     return *inPos_++;
   }
@@ -41,7 +41,7 @@ class CodecIo {
   // EndOfInput set, at the end of the stored data or after an abort.
   bool Refill();
 
-  void WriteByte(uint8_t b) {
+  void CodecWriteByte(uint8_t b) {
     if (outLen_ == kCodecChunkSize) Flush();
     out_[outLen_++] = b;
   }

@@ -15,7 +15,7 @@
 
 namespace zub {
 
-CodecIo::CodecIo(Stream& target, Stream& source, int32_t compressedSize, const CodecRunOptions& options)
+CodecRun::CodecRun(Stream& target, Stream& source, int32_t compressedSize, const CodecRunOptions& options)
     : target_(target),
       source_(source),
       onShowProgress_(options.OnShowProgress),
@@ -30,7 +30,7 @@ CodecIo::CodecIo(Stream& target, Stream& source, int32_t compressedSize, const C
   for (int i = 0; i < 4; ++i) key_[i] = static_cast<uint8_t>(key >> (8 * i));
 }
 
-bool CodecIo::Refill() {
+bool CodecRun::Refill() {
   EndOfInput = true;
   inPos_ = inEnd_ = in_.get();
   if (aborted_ || remainder_ == 0) return false;
@@ -61,20 +61,20 @@ bool CodecIo::Refill() {
   return true;
 }
 
-void CodecIo::AddToSum(const uint8_t* data, size_t size) {
+void CodecRun::AddToSum(const uint8_t* data, size_t size) {
   uint32_t sum = 0;
   for (size_t i = 0; i < size; ++i) sum += data[i];
   sum_ += sum;
 }
 
-void CodecIo::Flush() {
+void CodecRun::Flush() {
   if (yieldTimeSlice_) yieldTimeSlice_();
   AddToSum(out_.get(), static_cast<size_t>(outLen_));
   target_.WriteBuffer(out_.get(), outLen_);
   outLen_ = 0;
 }
 
-void CodecIo::WriteBlock(const uint8_t* data, size_t size) {
+void CodecRun::WriteBlock(const uint8_t* data, size_t size) {
   while (size > 0) {
     if (outLen_ == kCodecChunkSize) Flush();
     size_t n = std::min(size, static_cast<size_t>(kCodecChunkSize - outLen_));
@@ -85,7 +85,7 @@ void CodecIo::WriteBlock(const uint8_t* data, size_t size) {
   }
 }
 
-void CodecIo::WriteFill(uint8_t b, size_t count) {
+void CodecRun::WriteFill(uint8_t b, size_t count) {
   while (count > 0) {
     if (outLen_ == kCodecChunkSize) Flush();
     size_t n = std::min(count, static_cast<size_t>(kCodecChunkSize - outLen_));
@@ -95,7 +95,7 @@ void CodecIo::WriteFill(uint8_t b, size_t count) {
   }
 }
 
-uint32_t CodecIo::Finish() {
+uint32_t CodecRun::Finish() {
   if (outLen_ > 0) {
     AddToSum(out_.get(), static_cast<size_t>(outLen_));
     target_.WriteBuffer(out_.get(), outLen_);
@@ -106,7 +106,7 @@ uint32_t CodecIo::Finish() {
 
 uint32_t RunCodec(Stream& target, Stream& source, int32_t CompressedSize, int32_t ExpandedSize,
                   TCompressionMethod Method, const CodecRunOptions& options) {
-  CodecIo io(target, source, CompressedSize, options);
+  CodecRun io(target, source, CompressedSize, options);
   switch (Method) {
     case coRLE:
       RLEDecode(io);

@@ -4,7 +4,7 @@
 
 namespace zub {
 
-void AdaptiveHuffmanTree::Start() {
+void AdaptiveHuffmanTree::StartTree() {
   for (int s = 0; s < kSymbols; ++s) {
     freq[s] = 1;
     son[s] = static_cast<uint16_t>(s + kTreeSize);
@@ -21,7 +21,7 @@ void AdaptiveHuffmanTree::Start() {
   parent[kRoot] = 0;
 }
 
-void AdaptiveHuffmanTree::Rebuild() {
+void AdaptiveHuffmanTree::RebuildTree() {
   // Halve the leaf counts, gathering the leaves at the bottom of the array.
   int j = 0;
   for (int i = 0; i < kTreeSize; ++i) {
@@ -51,8 +51,8 @@ void AdaptiveHuffmanTree::Rebuild() {
   }
 }
 
-void AdaptiveHuffmanTree::Update(int s) {
-  if (freq[kRoot] == kCountLimit) Rebuild();
+void AdaptiveHuffmanTree::UpdateTree(int s) {
+  if (freq[kRoot] == kCountLimit) RebuildTree();
   int n = parent[s + kTreeSize];
   do {
     uint16_t k = ++freq[n];

@@ -14,9 +14,9 @@ class AdaptiveHuffmanTree {
   static constexpr int kRoot = kTreeSize - 1;       // 626
   static constexpr uint16_t kCountLimit = 0x8000;
 
-  void Start();
+  void StartTree();
   // Counts one more occurrence of symbol s, rebuilding first when the root is full.
-  void Update(int s);
+  void UpdateTree(int s);
 
   // son: for an inner node the first of its two children; for a leaf kTreeSize + symbol.
   uint16_t son[kTreeSize];
@@ -25,7 +25,7 @@ class AdaptiveHuffmanTree {
   uint16_t freq[kTreeSize + 1];
 
  private:
-  void Rebuild();
+  void RebuildTree();
 };
 
 }  // namespace zub

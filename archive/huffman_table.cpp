@@ -20,7 +20,7 @@ void HuffmanDecodeTable::SetConstant(int symbolCount, int symbol) {
   std::memset(length, 0, sizeof length);
 }
 
-void HuffmanDecodeTable::Build(int symbolCount, const uint8_t* lengths, int tableWidth) {
+void HuffmanDecodeTable::BuildDecodeTable(int symbolCount, const uint8_t* lengths, int tableWidth) {
   symbols = symbolCount;
   width = tableWidth;
   uint32_t count[17] = {};

@@ -26,7 +26,7 @@ struct HuffmanDecodeTable {
   // Builds the table from code lengths (0 = unused, at most 16). Raises
   // ELZHBadDecodeTable unless the lengths form a complete code (all lengths 0
   // counts as complete: every look-up then yields symbol 0 at no cost).
-  void Build(int symbolCount, const uint8_t* lengths, int tableWidth);
+  void BuildDecodeTable(int symbolCount, const uint8_t* lengths, int tableWidth);
   // A code of one symbol that costs no bits.
   void SetConstant(int symbolCount, int symbol);
 };

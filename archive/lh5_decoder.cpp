@@ -38,7 +38,7 @@ inline int EntrySymbol(uint32_t e) { return static_cast<int>(e & 0xFFFF); }
 
 class Lh5Decoder {
  public:
-  explicit Lh5Decoder(CodecIo& io) : io_(io), buffer_(new uint8_t[kBufferSize]) {
+  explicit Lh5Decoder(CodecRun& io) : io_(io), buffer_(new uint8_t[kBufferSize]) {
     std::memset(buffer_.get(), ' ', kDictionarySize);
     in_ = inEnd_ = io.InPos();
   }
@@ -50,15 +50,15 @@ class Lh5Decoder {
   // window fed byte by byte; more is read ahead only within the chunk at hand,
   // so the next chunk (and its progress report) is asked for at the same point.
   uint32_t Peek(int n) const { return static_cast<uint32_t>(bits_ >> (64 - n)); }
-  void Consume(int n) {
+  void FillBits(int n) {
     bits_ <<= n;
     count_ -= n;
     if (count_ < 16) Refill();
   }
-  uint32_t Take(int n) {
+  uint32_t TakeBits(int n) {
     if (n == 0) return 0;
     uint32_t v = Peek(n);
-    Consume(n);
+    FillBits(n);
     return v;
   }
   void Refill() {
@@ -79,6 +79,19 @@ class Lh5Decoder {
     if (e & HuffmanDecodeTable::kNodeFlag) e = Walk(table, e);
     return e;
   }
+  // A literal byte (0..255) or a match length code (256..509).
+  unsigned DecodeLiteral() {
+    uint32_t e = DecodeEntry(literals_, kLiteralTableBits);
+    FillBits(EntryLength(e));
+    return static_cast<unsigned>(EntrySymbol(e));
+  }
+  // The distance back minus 1 (0..8191).
+  unsigned DecodeDistance() {
+    uint32_t e = DecodeEntry(distances_, kAuxTableBits);
+    FillBits(EntryLength(e));
+    unsigned j = static_cast<unsigned>(EntrySymbol(e));
+    return j == 0 ? 0 : (1u << (j - 1)) + TakeBits(static_cast<int>(j) - 1);
+  }
   void ReadBlockHeader();
   void ReadAuxLengths(HuffmanDecodeTable& table, int count, int width, int special);
   void ReadLiteralLengths();
@@ -93,7 +106,7 @@ class Lh5Decoder {
     pos_ = emitted_ = kDictionarySize;
   }
 
-  CodecIo& io_;
+  CodecRun& io_;
   uint64_t bits_ = 0;
   int count_ = 0;
   const uint8_t* in_;
@@ -146,9 +159,9 @@ uint32_t Lh5Decoder::Walk(const HuffmanDecodeTable& table, uint32_t e) const {
 }
 
 void Lh5Decoder::ReadAuxLengths(HuffmanDecodeTable& table, int count, int width, int special) {
-  int n = static_cast<int>(Take(width));
+  int n = static_cast<int>(TakeBits(width));
   if (n == 0) {
-    int c = static_cast<int>(Take(width));
+    int c = static_cast<int>(TakeBits(width));
     if (c >= count) BadTable();
     table.SetConstant(count, c);
     return;
@@ -164,21 +177,21 @@ void Lh5Decoder::ReadAuxLengths(HuffmanDecodeTable& table, int count, int width,
       for (uint32_t mask = 1u << 12; mask & window; mask >>= 1) ++c;
       if (c > kMaxCodeLength) BadTable();
     }
-    Consume(c < 7 ? 3 : c - 3);
+    FillBits(c < 7 ? 3 : c - 3);
     lengths[i++] = static_cast<uint8_t>(c);
     if (i == special) {
-      int zeros = static_cast<int>(Take(2));
+      int zeros = static_cast<int>(TakeBits(2));
       if (i + zeros > count) BadTable();
       i += zeros;
     }
   }
-  table.Build(count, lengths, kAuxTableBits);
+  table.BuildDecodeTable(count, lengths, kAuxTableBits);
 }
 
 void Lh5Decoder::ReadLiteralLengths() {
-  int n = static_cast<int>(Take(kLiteralCountBits));
+  int n = static_cast<int>(TakeBits(kLiteralCountBits));
   if (n == 0) {
-    int c = static_cast<int>(Take(kLiteralCountBits));
+    int c = static_cast<int>(TakeBits(kLiteralCountBits));
     if (c >= kLiteralSymbols) BadTable();
     literals_.SetConstant(kLiteralSymbols, c);
     return;
@@ -188,17 +201,17 @@ void Lh5Decoder::ReadLiteralLengths() {
   int i = 0;
   while (i < n) {
     uint32_t e = DecodeEntry(codeLengths_, kAuxTableBits);
-    Consume(EntryLength(e));
+    FillBits(EntryLength(e));
     int c = EntrySymbol(e);
     if (c <= 2) {
-      int zeros = c == 0 ? 1 : c == 1 ? static_cast<int>(Take(4)) + 3 : static_cast<int>(Take(9)) + 20;
+      int zeros = c == 0 ? 1 : c == 1 ? static_cast<int>(TakeBits(4)) + 3 : static_cast<int>(TakeBits(9)) + 20;
       if (i + zeros > kLiteralSymbols) BadTable();
       i += zeros;
     } else {
       lengths[i++] = static_cast<uint8_t>(c - 2);
     }
   }
-  literals_.Build(kLiteralSymbols, lengths, kLiteralTableBits);
+  literals_.BuildDecodeTable(kLiteralSymbols, lengths, kLiteralTableBits);
 }
 
 void Lh5Decoder::ReadBlockHeader() {
@@ -214,24 +227,17 @@ void Lh5Decoder::Run(int32_t expandedSize) {
   uint8_t* const buffer = buffer_.get();
   while (produced < expandedSize) {
     if (blockLeft == 0) {
-      blockLeft = static_cast<uint16_t>(Take(16));
+      blockLeft = static_cast<uint16_t>(TakeBits(16));
       ReadBlockHeader();
     }
     --blockLeft;  // a block size of 0 stands for 65536 symbols
-    uint32_t e = literals_.entry[Peek(kLiteralTableBits)];
-    if (e & HuffmanDecodeTable::kNodeFlag) e = Walk(literals_, e);
-    Consume(EntryLength(e));
-    unsigned symbol = static_cast<unsigned>(EntrySymbol(e));
+    unsigned symbol = DecodeLiteral();
     if (symbol < 256) {
       buffer[pos_++] = static_cast<uint8_t>(symbol);
       ++produced;
     } else {
       unsigned length = symbol - (256 - kShortestMatch);
-      uint32_t de = distances_.entry[Peek(kAuxTableBits)];
-      if (de & HuffmanDecodeTable::kNodeFlag) de = Walk(distances_, de);
-      Consume(EntryLength(de));
-      unsigned j = static_cast<unsigned>(EntrySymbol(de));
-      size_t distance = j == 0 ? 1 : (size_t{1} << (j - 1)) + Take(static_cast<int>(j) - 1) + 1;
+      size_t distance = size_t{DecodeDistance()} + 1;
       uint8_t* dst = buffer + pos_;
       const uint8_t* src = dst - distance;
       if (distance >= 8) {
@@ -252,7 +258,7 @@ void Lh5Decoder::Run(int32_t expandedSize) {
 
 }  // namespace
 
-void LH5Decode(CodecIo& io, int32_t ExpandedSize) {
+void LH5Decode(CodecRun& io, int32_t ExpandedSize) {
   if (ExpandedSize == 0) return;
   auto decoder = std::make_unique<Lh5Decoder>(io);
   decoder->Run(ExpandedSize);

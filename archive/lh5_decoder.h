@@ -6,7 +6,7 @@
 
 namespace zub {
 
-class CodecIo;
+class CodecRun;
 
 namespace lh5 {
 constexpr int kDictionaryBits = 13;
@@ -26,6 +26,6 @@ constexpr int kCodeLengthZeroRunAt = 3;
 
 // Decodes until ExpandedSize bytes have been produced (a match begun is
 // completed). Raises ELZHBadDecodeTable on damaged code lengths.
-void LH5Decode(CodecIo& io, int32_t ExpandedSize);
+void LH5Decode(CodecRun& io, int32_t ExpandedSize);
 
 }  // namespace zub

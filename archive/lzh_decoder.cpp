@@ -39,7 +39,7 @@ namespace {
 // so that the input is read exactly as far as the coded stream needs.
 class LzhBitReader {
  public:
-  explicit LzhBitReader(CodecIo& io) : io_(io) {}
+  explicit LzhBitReader(CodecRun& io) : io_(io) {}
 
   int ReadBit() {
     TopUp();
@@ -55,55 +55,64 @@ class LzhBitReader {
     valid_ -= n;
     return bits;
   }
+  int ReadOctet() { return ReadBits(8); }
 
  private:
   void TopUp() {
     if (valid_ <= 8) {
-      buffer_ |= static_cast<uint32_t>(io_.ReadByte()) << (8 - valid_);
+      buffer_ |= static_cast<uint32_t>(io_.CodecReadByte()) << (8 - valid_);
       valid_ += 8;
     }
   }
 
-  CodecIo& io_;
+  CodecRun& io_;
   uint32_t buffer_ = 0;
   int valid_ = 0;
 };
 
+int DecodeSymbol(AdaptiveHuffmanTree& tree, LzhBitReader& bits) {
+  const uint16_t* son = tree.son;
+  unsigned n = son[AdaptiveHuffmanTree::kRoot];
+  while (n < AdaptiveHuffmanTree::kTreeSize) n = son[n + bits.ReadBit()];
+  int s = static_cast<int>(n) - AdaptiveHuffmanTree::kTreeSize;
+  tree.UpdateTree(s);
+  return s;
+}
+
+unsigned DecodeOffset(LzhBitReader& bits) {
+  int first = bits.ReadOctet();
+  int codeLength = lzh::kOffsetCode.length[first];
+  int low = ((first << (codeLength - 2)) | bits.ReadBits(codeLength - 2)) & 0x3F;
+  return (static_cast<unsigned>(lzh::kOffsetCode.upper[first]) << 6) | static_cast<unsigned>(low);
+}
+
 }  // namespace
 
-void LZHDecode(CodecIo& io, int32_t ExpandedSize) {
+void LZHDecode(CodecRun& io, int32_t ExpandedSize) {
   using lzh::kWindowSize;
   if (ExpandedSize == 0) return;
   auto tree = std::make_unique<AdaptiveHuffmanTree>();
-  tree->Start();
+  tree->StartTree();
   LzhBitReader bits(io);
   uint8_t window[kWindowSize];
   std::memset(window, ' ', lzh::kStartPosition);
   std::memset(window + lzh::kStartPosition, 0, kWindowSize - lzh::kStartPosition);
   unsigned r = lzh::kStartPosition;
   int64_t produced = 0;
-  const uint16_t* son = tree->son;
   while (produced < ExpandedSize) {
-    unsigned n = son[AdaptiveHuffmanTree::kRoot];
-    while (n < AdaptiveHuffmanTree::kTreeSize) n = son[n + bits.ReadBit()];
-    int c = static_cast<int>(n) - AdaptiveHuffmanTree::kTreeSize;
-    tree->Update(c);
+    int c = DecodeSymbol(*tree, bits);
     if (c < 256) {
-      io.WriteByte(static_cast<uint8_t>(c));
+      io.CodecWriteByte(static_cast<uint8_t>(c));
       window[r] = static_cast<uint8_t>(c);
       r = (r + 1) & (kWindowSize - 1);
       ++produced;
       continue;
     }
-    int first = bits.ReadBits(8);
-    int codeLength = lzh::kOffsetCode.length[first];
-    int low = ((first << (codeLength - 2)) | bits.ReadBits(codeLength - 2)) & 0x3F;
-    unsigned offset = (static_cast<unsigned>(lzh::kOffsetCode.upper[first]) << 6) | static_cast<unsigned>(low);
-    unsigned source = (r - offset - 1) & (kWindowSize - 1);
+    unsigned source = (r - DecodeOffset(bits) - 1) & (kWindowSize - 1);
     int length = c - 253;
     for (int k = 0; k < length; ++k) {
       uint8_t b = window[(source + k) & (kWindowSize - 1)];
-      io.WriteByte(b);
+      io.CodecWriteByte(b);
       window[r] = b;
       r = (r + 1) & (kWindowSize - 1);
     }

@@ -7,7 +7,7 @@
 
 namespace zub {
 
-class CodecIo;
+class CodecRun;
 
 namespace lzh {
 constexpr int kWindowSize = 4096;
@@ -26,6 +26,6 @@ extern const OffsetCode kOffsetCode;
 }  // namespace lzh
 
 // Decodes until ExpandedSize bytes have been produced (a match begun is completed).
-void LZHDecode(CodecIo& io, int32_t ExpandedSize);
+void LZHDecode(CodecRun& io, int32_t ExpandedSize);
 
 }  // namespace zub

@@ -23,7 +23,7 @@ class LzhSymbolWriter {
  public:
   explicit LzhSymbolWriter(Stream& output) : bits_(output) {
     tree_ = std::make_unique<Tree>();
-    tree_->Start();
+    tree_->StartTree();
     // The first byte value that starts each upper-offset code, and its length.
     for (int i = 255; i >= 0; --i) {
       int p = lzh::kOffsetCode.upper[i];
@@ -48,7 +48,7 @@ class LzhSymbolWriter {
       depth -= n;
       bits_.Put(n, static_cast<uint32_t>(path >> depth));
     }
-    tree_->Update(s);
+    tree_->UpdateTree(s);
   }
 
   void Offset(unsigned offset) {

@@ -6,7 +6,7 @@
 
 namespace zub {
 
-void RLEDecode(CodecIo& io) {
+void RLEDecode(CodecRun& io) {
   uint8_t previous = 0;
   for (;;) {
     const uint8_t* p = io.InPos();
@@ -28,9 +28,9 @@ void RLEDecode(CodecIo& io) {
     }
     io.Take(marker + 1);
     // A missing count reads as 0, so an escape at the very end stands for itself.
-    uint8_t count = io.ReadByte();
+    uint8_t count = io.CodecReadByte();
     if (count == 0) {
-      io.WriteByte(RleMarker);
+      io.CodecWriteByte(RleMarker);
     } else {
       // The run's first byte came as the literal before the escape.
       io.WriteFill(previous, count - 1u);

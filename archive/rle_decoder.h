@@ -5,11 +5,11 @@
 
 namespace zub {
 
-class CodecIo;
+class CodecRun;
 
 constexpr uint8_t RleMarker = 0x94;
 
 // Decodes the whole of the member's stored data; the output ends with the input.
-void RLEDecode(CodecIo& io);
+void RLEDecode(CodecRun& io);
 
 }  // namespace zub

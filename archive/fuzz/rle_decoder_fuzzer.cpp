@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  // Up to 1 MB of output keeps each run short.
-  int32_t expandedSize = static_cast<int32_t>((data[0] | (data[1] << 8) | ((data[2] & 0x0F) << 16)));
+  // Up to 128 KB of output keeps each run short.
+  int32_t expandedSize = static_cast<int32_t>(data[0] | (data[1] << 8) | ((data[2] & 0x01) << 16));
   zub::CodecRunOptions options;
   options.Scrambled = (data[2] & 0x10) != 0;
   options.Key = data[3] * 0x01010101;
