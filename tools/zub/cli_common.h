@@ -1,0 +1,48 @@
+// Pieces shared by the commands of the zub tool.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/exceptions.h"
+
+namespace zub {
+
+// Exit status: 0 success, 1 bad or damaged data, 2 wrong usage.
+constexpr int kExitOk = 0;
+constexpr int kExitBadData = 1;
+constexpr int kExitUsage = 2;
+
+// Wrong usage: reported with a hint to --help and exit status 2.
+ZUB_DECLARE_EXCEPTION(EUsage, Exception);
+
+// A progress line on stderr, only when stderr is a terminal and not --quiet.
+class Progress {
+ public:
+  explicit Progress(bool quiet);
+  ~Progress();
+  void Show(const std::string& text);  // throttled
+  void Clear();
+
+ private:
+  bool on_;
+  bool shown_ = false;
+  int64_t last_ = 0;
+};
+
+// The command's arguments after its name; options may stand anywhere.
+struct Args {
+  std::vector<std::string> Positional;
+  std::vector<std::pair<std::string, std::string>> Options;  // name (with dashes), value
+  bool Has(const std::string& name) const;
+  std::string Value(const std::string& name, const std::string& fallback = "") const;
+};
+// valueOptions take a value (next argument or after "="); flagOptions take none.
+Args ParseArgs(const std::vector<std::string>& argv, const std::vector<std::string>& valueOptions,
+               const std::vector<std::string>& flagOptions);
+
+int RunPack(const std::vector<std::string>& argv);
+extern const char* const kPackHelp;
+
+}  // namespace zub

@@ -1,0 +1,291 @@
+// zub pack: payload directory + install script -> install.exe, install.cfg, disk.001 ...
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cinttypes>
+#include <cstdlib>
+#include <map>
+
+#include "archive/arc_writer.h"
+#include "base/ansi_string.h"
+#include "base/file_system.h"
+#include "base/path.h"
+#include "script/install_settings.h"
+#include "script/profile_reader.h"
+#include "segment/seg_records.h"
+#include "segment/seg_writer.h"
+#include "tools/zub/cli_common.h"
+#include "tools/zub/dist_reader.h"
+#include "tools/zub/script_check.h"
+
+namespace zub {
+
+const char* const kPackHelp =
+    "usage: zub pack PAYLOAD_DIR -o DIST_DIR [--script FILE] [--setup FILE]\n"
+    "                [--method lh5|lzh|rle|none]\n"
+    "                [--disk-size BYTES | --floppy | --single] [--quiet]\n"
+    "\n"
+    "Builds a distribution in DIST_DIR: install.exe, install.cfg and the segment\n"
+    "files disk.001, disk.002 ... Every directory of the payload becomes one\n"
+    "archive whose template is that directory, so 'zub extract --templates'\n"
+    "gives the payload back; the setup program expands all files into one\n"
+    "folder.\n"
+    "\n"
+    "  -o DIST_DIR        where the distribution goes (created when missing)\n"
+    "  --script FILE      the install script (default: PAYLOAD_DIR/install.cfg)\n"
+    "  --setup FILE       the setup program (default: $ZUB_SETUP_EXE, else the\n"
+    "                     32-bit install.exe of this build tree)\n"
+    "  --method M         lh5 (default), lzh, rle or none; a member that does\n"
+    "                     not shrink is stored as it is\n"
+    "  --disk-size BYTES  no segment file larger than BYTES\n"
+    "  --floppy           segments that fit 1.44 MB floppies, the first one\n"
+    "                     next to install.exe and install.cfg\n"
+    "  --single           one segment file (default)\n"
+    "  --quiet            no progress line\n"
+    "\n"
+    "The script is checked against the payload first; problems (a missing\n"
+    "[Files] source or Bitmap File, a macro that names no directory, no\n"
+    "<INSTALLDIR> directory) stop the pack, warnings do not.\n";
+
+namespace {
+
+// Bytes a 1.44 MB floppy holds for files: 2847 clusters of 512 bytes.
+constexpr int64_t kFloppyBytes = 2847 * 512;
+constexpr int64_t kFloppyCluster = 512;
+
+struct PayloadFile {
+  std::string Path;     // core path
+  std::string RelDir;   // directory relative to the payload, "" for the top
+  std::string Name;
+};
+
+void Scan(const std::string& dir, const std::string& rel, std::vector<PayloadFile>& files,
+          std::vector<std::string>& dirs) {
+  FileSystem& fs = FileSys();
+  std::vector<FindEntry> entries = fs.Enumerate(dir + "\\*.*");
+  std::sort(entries.begin(), entries.end(), [](const FindEntry& a, const FindEntry& b) { return a.Name < b.Name; });
+  dirs.push_back(rel);
+  for (const FindEntry& e : entries) {
+    if (e.Attributes & faDirectory) {
+      Scan(dir + "\\" + e.Name, rel.empty() ? e.Name : rel + "\\" + e.Name, files, dirs);
+    } else {
+      files.push_back({dir + "\\" + e.Name, rel, e.Name});
+    }
+  }
+}
+
+std::string FindSetupExe(const std::string& given) {
+  FileSystem& fs = FileSys();
+  if (!given.empty()) {
+    std::string p = fs.ExpandFileName(CorePath(given));
+    if (!fs.FileExists(p)) throw EUsage("--setup " + given + ": no such file");
+    return p;
+  }
+  if (const char* env = std::getenv("ZUB_SETUP_EXE")) {
+    std::string p = fs.ExpandFileName(CorePath(env));
+    if (!fs.FileExists(p)) throw EUsage(std::string("ZUB_SETUP_EXE=") + env + ": no such file; give --setup FILE");
+    return p;
+  }
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    self[n] = '\0';
+    std::string dir = ExtractFilePath(CorePath(self));  // the build tree's tools\zub directory
+    for (const char* rel : {"..\\..\\..\\win32\\setup\\install.exe", "..\\..\\win32\\setup\\install.exe"}) {
+      std::string p = fs.ExpandFileName(dir + rel);
+      if (fs.FileExists(p)) return p;
+    }
+  }
+  throw EUsage("no install.exe found: build the win32 preset, set ZUB_SETUP_EXE or give --setup FILE");
+}
+
+TCompressionMethod ParseMethod(const std::string& m) {
+  std::string u = UpperCase(m);
+  if (u == "LH5") return coLZH5;
+  if (u == "LZH") return coLZH;
+  if (u == "RLE") return coRLE;
+  if (u == "NONE") return coNone;
+  throw EUsage("unknown method " + m + " (lh5, lzh, rle or none)");
+}
+
+int64_t ParseSize(const std::string& text) {
+  char* end = nullptr;
+  long long v = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end || v < 512 || v > INT32_MAX) throw EUsage("--disk-size " + text + ": give bytes, at least 512");
+  return v;
+}
+
+int64_t RoundToCluster(int64_t size) { return (size + kFloppyCluster - 1) / kFloppyCluster * kFloppyCluster; }
+
+void CopyFile(const std::string& from, const std::string& to) {
+  FileSystem& fs = FileSys();
+  std::unique_ptr<FileStream> in = fs.OpenRead(from, ShareMode::DenyWrite);
+  std::unique_ptr<FileStream> out = fs.Create(to);
+  out->CopyFrom(*in, in->Size());
+}
+
+}  // namespace
+
+int RunPack(const std::vector<std::string>& argv) {
+  Args a = ParseArgs(argv, {"-o", "--script", "--setup", "--method", "--disk-size"},
+                     {"--floppy", "--single", "--quiet", "-q", "--help", "-h"});
+  if (a.Has("--help") || a.Has("-h")) {
+    std::fputs(kPackHelp, stdout);
+    return kExitOk;
+  }
+  if (a.Positional.size() != 1) throw EUsage("pack takes one payload directory");
+  if (!a.Has("-o")) throw EUsage("pack needs -o DIST_DIR");
+  int sizeOptions = a.Has("--disk-size") + a.Has("--floppy") + a.Has("--single");
+  if (sizeOptions > 1) throw EUsage("--disk-size, --floppy and --single exclude each other");
+  const TCompressionMethod method = ParseMethod(a.Value("--method", "lh5"));
+  const int64_t diskSize = a.Has("--disk-size") ? ParseSize(a.Value("--disk-size")) : 0;
+  const bool quiet = a.Has("--quiet") || a.Has("-q");
+
+  FileSystem& fs = FileSys();
+  const std::string payload = ExcludeTrailingBackslash(fs.ExpandFileName(CorePath(a.Positional[0])));
+  if (!fs.DirectoryExists(payload)) throw EUsage(a.Positional[0] + ": no such payload directory");
+  const std::string dist = ExcludeTrailingBackslash(fs.ExpandFileName(CorePath(a.Value("-o"))));
+  std::string scriptPath = a.Has("--script") ? fs.ExpandFileName(CorePath(a.Value("--script")))
+                                             : payload + "\\install.cfg";
+  if (!fs.FileExists(scriptPath))
+    throw EUsage(a.Has("--script") ? a.Value("--script") + ": no such script"
+                                   : "no install.cfg in the payload; give --script FILE");
+  const std::string setupExe = FindSetupExe(a.Value("--setup"));
+
+  std::vector<PayloadFile> all;
+  std::vector<std::string> dirs;
+  Scan(payload, "", all, dirs);
+  // The setup program and its script travel beside the segments, not inside them.
+  std::vector<PayloadFile> files;
+  for (const PayloadFile& f : all) {
+    if (f.RelDir.empty() && (SameText(f.Name, "install.cfg") || SameText(f.Name, "install.exe"))) continue;
+    if (SameText(f.Path, scriptPath)) continue;
+    files.push_back(f);
+  }
+
+  ProfileReaderSource source;
+  InstallScript script = LoadInstallScript(source, scriptPath);
+  PayloadNames names;
+  std::map<std::string, std::vector<std::string>> byName;
+  for (const PayloadFile& f : files) {
+    names.insert(UpperCase(f.Name));
+    byName[UpperCase(f.Name)].push_back(f.RelDir.empty() ? f.Name : f.RelDir + "\\" + f.Name);
+  }
+  ScriptFindings found = CheckScript(script.Settings, &names);
+  for (const auto& entry : byName)
+    if (entry.second.size() > 1) {
+      std::string w = "the setup program expands every file into one folder; these share a name:";
+      for (const std::string& p : entry.second) w += " " + p;
+      found.Warnings.push_back(w);
+    }
+  for (const std::string& w : found.Warnings) std::fprintf(stderr, "zub: warning: %s\n", w.c_str());
+  if (!found.Problems.empty()) {
+    std::fprintf(stderr, "zub: %s does not fit the payload %s:\n", HostPath(scriptPath).c_str(),
+                 HostPath(payload).c_str());
+    for (const std::string& p : found.Problems) std::fprintf(stderr, "  %s\n", p.c_str());
+    std::fprintf(stderr, "zub: nothing written\n");
+    return kExitBadData;
+  }
+
+  // Directories that are created only as far as they are missing; an
+  // existing distribution's segments are replaced.
+  {
+    std::string p;
+    std::vector<std::string> parts;
+    std::string rest = dist;
+    size_t start = 0;
+    while (start <= rest.size()) {
+      size_t bs = rest.find('\\', start);
+      std::string part = rest.substr(start, bs == std::string::npos ? std::string::npos : bs - start);
+      if (!part.empty()) {
+        p += "\\" + part;
+        if (!fs.DirectoryExists(p) && !fs.MakeDirectory(p)) throw EDistError("cannot create directory " + HostPath(p));
+      }
+      if (bs == std::string::npos) break;
+      start = bs + 1;
+    }
+  }
+  for (const FindEntry& e : fs.Enumerate(dist + "\\disk.*"))
+    if (!(e.Attributes & faDirectory)) fs.Delete(dist + "\\" + e.Name);
+
+  Progress progress(quiet);
+  std::vector<TSegSetArchive> archives;
+  std::vector<std::string> temps;
+  size_t done = 0;
+  try {
+    for (const std::string& rel : dirs) {
+      std::vector<const PayloadFile*> members;
+      for (const PayloadFile& f : files)
+        if (f.RelDir == rel) members.push_back(&f);
+      if (members.empty()) continue;
+      TSegSetArchive arc;
+      arc.Template = rel.empty() ? "*.*" : rel + "\\*.*";
+      arc.ArchiveFile = dist + "\\zub-archive-" + std::to_string(archives.size()) + ".tmp";
+      temps.push_back(arc.ArchiveFile);
+      {
+        std::unique_ptr<FileStream> out = fs.Create(arc.ArchiveFile);
+        TArcWriter writer(*out, MethodIdOf(method));
+        writer.StoreIfNotSmaller = true;
+        writer.ScratchFile = arc.ArchiveFile + ".coded";
+        temps.push_back(writer.ScratchFile);
+        for (const PayloadFile* f : members) {
+          progress.Show("packing " + std::to_string(++done) + "/" + std::to_string(files.size()) + " " + f->Name);
+          TArcMemberSpec spec;
+          spec.Name = f->Name;
+          spec.Method = method;
+          writer.AddFile(f->Path, spec);
+          arc.ScanNames.push_back(f->Name);
+        }
+        writer.Finish();
+      }
+      size_t longest = 0;
+      for (const std::string& n : arc.ScanNames) longest = std::max(longest, n.size());
+      arc.RecordLen = static_cast<int32_t>(longest + 1);
+      std::vector<uint8_t> scan = MakeCompressedScanList(arc.ScanNames, arc.RecordLen);
+      arc.ScanListData = scan;
+      archives.push_back(std::move(arc));
+    }
+
+    // Where the stream is cut: every segment at most the disk size; on floppies
+    // the first one shares its disk with install.exe and install.cfg.
+    TSegLayout layout;
+    int64_t total = TSegSetHeader::Size;
+    for (const TSegSetArchive& arc : archives)
+      total += TSegScanHeader::Size + static_cast<int64_t>(arc.Template.size() + arc.ScanListData.size()) +
+               TSegArcHeader::Size + fs.FileSize(arc.ArchiveFile);
+    int64_t segSize = a.Has("--floppy") ? kFloppyBytes : diskSize;
+    if (segSize > 0) {
+      int64_t first = segSize;
+      if (a.Has("--floppy")) {
+        first = kFloppyBytes - RoundToCluster(fs.FileSize(setupExe)) - RoundToCluster(fs.FileSize(scriptPath));
+        first = first / kFloppyCluster * kFloppyCluster;
+        if (first < 16384) throw EDistError("install.exe and install.cfg leave no room for disk.001 on a floppy");
+      }
+      int64_t cut = first - TSegIdHeader::Size;
+      while (cut < total) {
+        layout.CutPoints.push_back(cut);
+        cut += segSize - TSegIdHeader::Size;
+      }
+    }
+    progress.Show("writing segments");
+    std::vector<std::string> written = WriteSegmentSet(dist, "disk", archives, layout);
+    progress.Clear();
+    CopyFile(setupExe, dist + "\\install.exe");
+    if (!SameText(scriptPath, dist + "\\install.cfg")) CopyFile(scriptPath, dist + "\\install.cfg");
+    for (const std::string& t : temps) fs.Delete(t);
+    if (!quiet) {
+      std::printf("%s: %zu files in %zu archives, %zu segment%s (%" PRId64 " bytes of stream)\n",
+                  HostPath(dist).c_str(), files.size(), archives.size(), written.size(),
+                  written.size() == 1 ? "" : "s", total);
+    }
+  } catch (...) {
+    progress.Clear();
+    for (const std::string& t : temps) fs.Delete(t);
+    throw;
+  }
+  return kExitOk;
+}
+
+}  // namespace zub
