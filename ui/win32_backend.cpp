@@ -414,7 +414,7 @@ void RegisterClasses() {
 struct Win32Backend::Impl {
   BackendState state;
   Win32Dialogs dialogs;
-  std::vector<TForm*> forms;
+  Dialogs* replacement = nullptr;
 
   bool PumpOne() {
     MSG m;
@@ -657,6 +657,11 @@ TextExtent Win32Backend::MeasureText(const TFont& font, const std::string& text,
 int Win32Backend::ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int Win32Backend::ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 
-Dialogs& Win32Backend::GetDialogs() { return impl_->dialogs; }
+Dialogs& Win32Backend::GetDialogs() {
+  if (impl_->replacement) return *impl_->replacement;
+  return impl_->dialogs;
+}
+
+void Win32Backend::SetDialogs(Dialogs* dialogs) { impl_->replacement = dialogs; }
 
 }  // namespace zub::ui

@@ -20,6 +20,9 @@ class Win32Backend : public Backend {
 
   // The icon of every form's window (title bar, task bar).
   void SetApplicationIcon(const TPicture& icon);
+  // Puts other dialogs in place of the message boxes (not owned; nullptr
+  // restores them): real windows with recorded, scripted answers.
+  void SetDialogs(Dialogs* dialogs);
 
   void AttachForm(TForm& form) override;
   void AttachControl(TControl& control) override;
