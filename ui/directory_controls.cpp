@@ -126,6 +126,12 @@ std::vector<char> SystemDrives() {
 
 TDriveComboBox::TDriveComboBox(TContainer* parent, std::string name) : TComboBox(parent, std::move(name)) {
   SetDrives(SystemDrives());
+  // The user picked a line: show that drive.
+  OnChange = [this] {
+    int i = ItemIndex();
+    if (i >= 0 && i < static_cast<int>(letters_.size()) && letters_[static_cast<size_t>(i)] != drive_)
+      SetDrive(letters_[static_cast<size_t>(i)]);
+  };
 }
 
 TDriveComboBox::~TDriveComboBox() {
@@ -157,7 +163,10 @@ void TDriveComboBox::SetDrive(char letter) {
       try {
         list_->SetDirectory(std::string(1, up) + ":\\");
       } catch (const EDirectoryListError&) {
-        return;  // no disk in the drive: keep the old one
+        // No disk in the drive: keep the old one.
+        auto it = std::find(letters_.begin(), letters_.end(), drive_);
+        SetItemIndex(it == letters_.end() ? -1 : static_cast<int>(it - letters_.begin()));
+        return;
       }
     }
     return;  // Follow has taken the new drive
