@@ -33,7 +33,7 @@ void SegmentSource::OpenNext() {
   FileSystem& fs = FileSys();
   if (!fs.FileExists(path)) {
     if (n == 1) throw EDistError(name + ": no such segment file in " + dir_);
-    throw EDistError(name + ": segment missing (the set goes on after " + name_ + ")");
+    throw EDistError(name + ": segment missing (the set goes on after " + name_ + ", or a segment is cut short)");
   }
   std::unique_ptr<FileStream> f;
   try {

@@ -384,6 +384,8 @@ class TestVisitor : public DistVisitor {
       std::string problem = ChecksumProblem(m, sum);
       if (!problem.empty()) failures_.push_back(MemberPlace(arc, m) + ": " + problem);
       bytes_ += m.Header.ExpandedSize;
+    } catch (const EDistError&) {
+      throw;  // the set itself is broken: nothing after this can be read
     } catch (const Exception& e) {
       failures_.push_back(MemberPlace(arc, m) + ": " + e.Message());
     }
@@ -509,6 +511,9 @@ class ExtractVisitor : public DistVisitor {
       }
       std::string problem = ChecksumProblem(m, sum);
       if (!problem.empty()) throw Exception(problem);
+    } catch (const EDistError&) {
+      fs.Delete(path);
+      throw;
     } catch (const Exception& e) {
       fs.Delete(path);
       failures_.push_back(MemberPlace(arc, m) + ": " + e.Message() + "; not written");
@@ -659,7 +664,8 @@ int main(int argc, char** argv) {
     if (cmd == "test") return CmdTest(rest);
     if (cmd == "extract") return CmdExtract(rest);
     if (cmd == "script") return CmdScript(rest);
-    throw EUsage("unknown command " + cmd);
+    std::fprintf(stderr, "zub: unknown command %s (see 'zub --help')\n", cmd.c_str());
+    return kExitUsage;
   } catch (const EUsage& e) {
     std::fprintf(stderr, "zub: %s (see 'zub %s--help')\n", e.Message().c_str(),
                  cmd.rfind("-", 0) == 0 || cmd == "help" ? "" : (cmd + " ").c_str());

@@ -1,0 +1,437 @@
+// End-to-end tests of the zub tool: distributions made by `zub pack` at test
+// time, then listed, tested, extracted and damaged.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "archive/arc_writer.h"
+#include "base/file_system.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int Exit = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Spit(const fs::path& p, const std::string& data) {
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out << data;
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string Compressible(size_t size, unsigned seed) {
+  std::mt19937 rng(seed);
+  static const char* words[] = {"setup ", "install ", "disk ", "archive ", "segment ", "file\r\n", "zub "};
+  std::string s;
+  while (s.size() < size) s += words[rng() % 7];
+  s.resize(size);
+  return s;
+}
+
+std::string Random(size_t size, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(size, '\0');
+  for (char& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+const char* kScript =
+    "[Setup - Main]\r\n"
+    "Install Dir=Demo\r\n"
+    "Launch=<INSTALLDIR>demo.exe\r\n"
+    "Bitmap File=logo.bmp\r\n"
+    "[Directories]\r\n"
+    "1=<INSTALLDIR>~\r\n"
+    "2=<SUB1><INSTALLDIR>~Data\r\n"
+    "[Files]\r\n"
+    "1=demo.exe~<INSTALLDIR>\r\n"
+    "2=words.txt~<SUB1><INSTALLDIR>\r\n"
+    "3=noise.bin~<SUB1><INSTALLDIR>\r\n"
+    "4=readme.txt~<INSTALLDIR>\r\n"
+    "[Desktop]\r\n"
+    "1=Demo~<INSTALLDIR>demo.exe~X~X~<INSTALLDIR>demo.exe~Demo\r\n";
+
+class ZubTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("zub-e2e-" + std::to_string(getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    setup_ = root_ / "setup.exe";
+    Spit(setup_, "MZ stand-in for the setup program");
+    setenv("ZUB_SETUP_EXE", setup_.c_str(), 1);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    for (auto& e : fs::recursive_directory_iterator(root_, ec))
+      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root_, ec);
+  }
+
+  // A payload of several directories (several archives), compressible and
+  // incompressible files, a read-only file and an old date.
+  fs::path MakePayload(size_t wordsSize = 200000) {
+    fs::path p = root_ / "payload";
+    Spit(p / "install.cfg", kScript);
+    Spit(p / "license.txt", "Licence: use it.\r\n");
+    Spit(p / "demo.exe", Random(3000, 1));
+    Spit(p / "logo.bmp", "BM" + Compressible(5000, 2));
+    Spit(p / "data" / "words.txt", Compressible(wordsSize, 3));
+    Spit(p / "data" / "noise.bin", Random(40000, 4));
+    Spit(p / "docs" / "readme.txt", Compressible(7000, 5));
+    Spit(p / "docs" / "deep" / "empty.txt", "");
+    // 1999-06-15 10:20:30 local time
+    struct tm t = {};
+    t.tm_year = 99;
+    t.tm_mon = 5;
+    t.tm_mday = 15;
+    t.tm_hour = 10;
+    t.tm_min = 20;
+    t.tm_sec = 30;
+    t.tm_isdst = -1;
+    time_t when = mktime(&t);
+    struct timespec times[2] = {{when, 0}, {when, 0}};
+    utimensat(AT_FDCWD, (p / "docs" / "readme.txt").c_str(), times, 0);
+    fs::permissions(p / "docs" / "readme.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    return p;
+  }
+
+  Result Zub(const std::string& args) {
+    fs::path err = root_ / "stderr.txt";
+    std::string cmd = std::string(ZUB_BINARY) + " " + args + " 2>" + Quote(err.string());
+    Result r;
+    FILE* f = popen(cmd.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) r.Out.append(buf, n);
+    int status = pclose(f);
+    r.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.Err = Slurp(err);
+    return r;
+  }
+
+  Result Pack(const fs::path& payload, const fs::path& dist, const std::string& more = "") {
+    return Zub("pack " + Quote(payload.string()) + " -o " + Quote(dist.string()) + " --quiet " + more);
+  }
+
+  // Every file below dir, relative path -> content.
+  static std::map<std::string, std::string> Tree(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(dir))
+      if (e.is_regular_file()) out[fs::relative(e.path(), dir).string()] = Slurp(e.path());
+    return out;
+  }
+
+  static std::vector<std::string> Segments(const fs::path& dist) {
+    std::vector<std::string> out;
+    for (int n = 1; fs::exists(dist / ("disk." + std::string(n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n)));
+         ++n)
+      out.push_back((dist / ("disk." + std::string(n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n))).string());
+    return out;
+  }
+
+  fs::path root_;
+  fs::path setup_;
+};
+
+// Every method and both one and several segments give back the payload
+// exactly, with its date and read-only attribute.
+TEST_F(ZubTest, PackTestExtractRoundTripsEveryMethodAndLayout) {
+  fs::path payload = MakePayload();
+  auto expected = Tree(payload);
+  expected.erase("install.cfg");
+  for (const char* method : {"lh5", "lzh", "rle", "none"}) {
+    for (const char* layout : {"--single", "--disk-size 9000"}) {
+      SCOPED_TRACE(std::string(method) + " " + layout);
+      fs::path dist = root_ / (std::string("dist-") + method + (layout[2] == 's' ? "-1" : "-n"));
+      Result p = Pack(payload, dist, std::string("--method ") + method + " " + layout);
+      ASSERT_EQ(p.Exit, 0) << p.Err;
+      EXPECT_EQ(Slurp(dist / "install.exe"), Slurp(setup_));
+      EXPECT_EQ(Slurp(dist / "install.cfg"), kScript);
+      auto segs = Segments(dist);
+      if (layout[2] == 's') {
+        EXPECT_EQ(segs.size(), 1u);
+      } else {
+        EXPECT_GT(segs.size(), 3u);
+        for (const std::string& s : segs) EXPECT_LE(fs::file_size(s), 9000u) << s;
+      }
+
+      Result t = Zub("test " + Quote(dist.string()) + " --quiet");
+      EXPECT_EQ(t.Exit, 0) << t.Err;
+
+      fs::path out = root_ / (dist.filename().string() + "-out");
+      Result x = Zub("extract " + Quote(dist.string()) + " -d " + Quote(out.string()) + " --templates --quiet");
+      ASSERT_EQ(x.Exit, 0) << x.Err;
+      EXPECT_EQ(Tree(out), expected);
+      struct stat st;
+      ASSERT_EQ(stat((out / "docs" / "readme.txt").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0222, 0u) << "read-only attribute restored";
+      struct stat orig;
+      stat((payload / "docs" / "readme.txt").c_str(), &orig);
+      EXPECT_LE(std::llabs(static_cast<long long>(st.st_mtime - orig.st_mtime)), 2);
+      ASSERT_EQ(stat((out / "data" / "words.txt").c_str(), &st), 0);
+      EXPECT_NE(st.st_mode & 0200, 0u);
+    }
+  }
+}
+
+TEST_F(ZubTest, FlatExtractPutsEveryFileInOneFolderLikeTheSetupProgram) {
+  fs::path payload = MakePayload();
+  fs::path dist = root_ / "dist";
+  ASSERT_EQ(Pack(payload, dist, "--disk-size 20000").Exit, 0);
+  fs::path out = root_ / "out";
+  Result x = Zub("extract " + Quote(dist.string()) + " -d " + Quote(out.string()) + " --quiet");
+  ASSERT_EQ(x.Exit, 0) << x.Err;
+  std::set<std::string> names;
+  for (auto& e : fs::directory_iterator(out)) {
+    EXPECT_TRUE(e.is_regular_file()) << e.path();
+    names.insert(e.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"license.txt", "demo.exe", "logo.bmp", "words.txt", "noise.bin",
+                                          "readme.txt", "empty.txt"}));
+  EXPECT_EQ(Slurp(out / "noise.bin"), Slurp(payload / "data" / "noise.bin"));
+}
+
+TEST_F(ZubTest, ListShowsArchivesMembersAndStoresWhatDoesNotShrink) {
+  fs::path payload = MakePayload();
+  fs::path dist = root_ / "dist";
+  ASSERT_EQ(Pack(payload, dist).Exit, 0);
+  Result l = Zub("list " + Quote(dist.string()) + " --json");
+  ASSERT_EQ(l.Exit, 0) << l.Err;
+  EXPECT_NE(l.Out.find("\"template\": \"data\\\\*.*\""), std::string::npos) << l.Out;
+  EXPECT_NE(l.Out.find("\"name\": \"words.txt\", \"size\": 200000"), std::string::npos);
+  EXPECT_NE(l.Out.find("\"name\": \"noise.bin\", \"size\": 40000, \"packed\": 40000, \"method\": \"none\""),
+            std::string::npos);
+  EXPECT_NE(l.Out.find("\"method\": \"lh5\""), std::string::npos);
+  EXPECT_NE(l.Out.find("\"name\": \"disk.001\""), std::string::npos);
+  EXPECT_NE(l.Out.find("\"date\": \"1999-06-15 10:20:30\", \"attributes\": 33"), std::string::npos) << l.Out;
+  Result text = Zub("list " + Quote(dist.string()));
+  EXPECT_EQ(text.Exit, 0);
+  EXPECT_NE(text.Out.find("words.txt"), std::string::npos);
+  EXPECT_NE(text.Out.find("4 archives"), std::string::npos) << text.Out;
+}
+
+TEST_F(ZubTest, FloppySegmentsFitTheDiskAndTheFirstLeavesRoomForTheSetupFiles) {
+  fs::path payload = MakePayload();
+  Spit(payload / "big" / "big.bin", Random(3000000, 9));
+  Spit(setup_, Random(200000, 10));
+  fs::path dist = root_ / "dist";
+  Result p = Pack(payload, dist, "--floppy");
+  ASSERT_EQ(p.Exit, 0) << p.Err;
+  auto segs = Segments(dist);
+  ASSERT_GE(segs.size(), 3u);
+  auto clusters = [](uintmax_t n) { return (n + 511) / 512 * 512; };
+  const uintmax_t floppy = 2847 * 512;
+  EXPECT_LE(clusters(fs::file_size(segs[0])) + clusters(fs::file_size(dist / "install.exe")) +
+                clusters(fs::file_size(dist / "install.cfg")),
+            floppy);
+  for (const std::string& s : segs) EXPECT_LE(fs::file_size(s), floppy);
+  EXPECT_EQ(Zub("test " + Quote(dist.string()) + " -q").Exit, 0);
+}
+
+// Scripts that do not fit the payload stop the pack with a list that names each problem.
+TEST_F(ZubTest, PackRefusesScriptsThatDoNotFitThePayload) {
+  struct Case {
+    const char* what;
+    std::string from, to;  // replaced in the good script
+    const char* message;
+  } cases[] = {
+      {"missing source", "4=readme.txt", "4=missing.txt", "source missing.txt is not in the payload"},
+      {"missing bitmap", "Bitmap File=logo.bmp", "Bitmap File=nologo.bmp", "Bitmap File=nologo.bmp is not in the payload"},
+      {"launch macro", "Launch=<INSTALLDIR>", "Launch=<APPDIR>", "Launch=<APPDIR>demo.exe: macro names no directory"},
+      {"file macro", "3=noise.bin~<SUB1><INSTALLDIR>", "3=noise.bin~<SUB2>", "macro <SUB2> names no directory"},
+      {"compound shortcut", "1=Demo~<INSTALLDIR>demo.exe", "1=Demo~<SUB1><INSTALLDIR>demo.exe",
+       "is cut from a compound directory macro"},
+      {"no install dir", "1=<INSTALLDIR>~\r\n", "", "no \"<INSTALLDIR>\" directory"},
+  };
+  fs::path payload = MakePayload(1000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string script = kScript;
+    size_t at = script.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    script.replace(at, c.from.size(), c.to);
+    Spit(root_ / "bad.cfg", script);
+    fs::path dist = root_ / "dist-bad";
+    Result p = Pack(payload, dist, "--script " + Quote((root_ / "bad.cfg").string()));
+    EXPECT_EQ(p.Exit, 1);
+    EXPECT_NE(p.Err.find(c.message), std::string::npos) << p.Err;
+    EXPECT_FALSE(fs::exists(dist / "disk.001"));
+  }
+  // A warning alone does not stop it.
+  fs::remove(payload / "license.txt");
+  Result p = Pack(payload, root_ / "dist-ok");
+  EXPECT_EQ(p.Exit, 0) << p.Err;
+  EXPECT_NE(p.Err.find("warning: no license.txt"), std::string::npos) << p.Err;
+}
+
+TEST_F(ZubTest, DamagedDistributionsFailWithThePlaceAndWriteNothingOutside) {
+  fs::path payload = MakePayload(400000);
+  fs::path good = root_ / "good";
+  ASSERT_EQ(Pack(payload, good, "--disk-size 8000").Exit, 0);
+  auto segs = Segments(good);
+  ASSERT_GE(segs.size(), 4u);
+
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> damage;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"flipped byte in a member",
+       [&segs](const fs::path& d) {
+         // words.txt comes last but for the small docs archive: the segment
+         // before the last one holds its middle.
+         fs::path seg = d / fs::path(segs[segs.size() - 2]).filename();
+         std::string s = Slurp(seg);
+         s[s.size() / 2] ^= 0x5A;
+         Spit(seg, s);
+       },
+       {"archive 1 (data\\*.*)", "member words.txt"}},
+      {"missing segment", [](const fs::path& d) { fs::remove(d / "disk.003"); }, {"disk.003: segment missing"}},
+      {"truncated segment",
+       [](const fs::path& d) { fs::resize_file(d / "disk.002", 3000); },
+       {"disk."}},
+      {"not a segment", [](const fs::path& d) { Spit(d / "disk.002", "garbage garbage"); }, {"disk.002"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path dist = root_ / "damaged";
+    fs::remove_all(dist);
+    fs::copy(good, dist);
+    c.damage(dist);
+    Result t = Zub("test " + Quote(dist.string()) + " -q");
+    EXPECT_EQ(t.Exit, 1);
+    for (const std::string& m : c.messages) EXPECT_NE(t.Err.find(m), std::string::npos) << t.Err;
+    EXPECT_EQ(t.Err.find("terminate"), std::string::npos);
+
+    fs::path box = root_ / "box";
+    fs::remove_all(box);
+    fs::create_directories(box);
+    Result x = Zub("extract " + Quote(dist.string()) + " -d " + Quote((box / "out").string()) + " -q --templates");
+    EXPECT_EQ(x.Exit, 1) << x.Err;
+    for (auto& e : fs::directory_iterator(box)) EXPECT_EQ(e.path().filename(), "out");
+    // The member that failed is not left behind half written.
+    if (fs::exists(box / "out" / "data" / "words.txt")) {
+      EXPECT_EQ(Slurp(box / "out" / "data" / "words.txt"), Slurp(payload / "data" / "words.txt"));
+    }
+  }
+}
+
+// A compressed file with hostile names: nothing lands outside the target.
+TEST_F(ZubTest, ExtractNeverWritesOutsideTheTarget) {
+  using namespace zub;
+  fs::path arc = root_ / "hostile.arc";
+  {
+    std::unique_ptr<FileStream> out = NativeFileSys().Create(CorePath(arc.string()));
+    TArcWriter w(*out);
+    TArcMemberSpec spec;
+    for (const char* name : {"..\\escape.txt", "sub\\..\\..\\up.txt", "c:\\rooted.txt", "\\abs\\inside.txt", "ok.txt"}) {
+      spec.Name = name;
+      w.AddBytes(spec, std::string("content of ") + name);
+    }
+    w.Finish();
+  }
+  fs::path box = root_ / "box";
+  fs::create_directories(box);
+  for (const char* mode : {"--templates", "--flat"}) {
+    SCOPED_TRACE(mode);
+    fs::path out = box / "out";
+    fs::remove_all(out);
+    Result x = Zub("extract " + Quote(arc.string()) + " -d " + Quote(out.string()) + " -q " + mode);
+    EXPECT_EQ(x.Exit, std::string(mode) == "--flat" ? 0 : 1) << x.Err;
+    for (auto& e : fs::directory_iterator(box)) EXPECT_EQ(e.path().filename(), "out");
+    EXPECT_FALSE(fs::exists(root_ / "escape.txt"));
+    EXPECT_FALSE(fs::exists(root_ / "up.txt"));
+    EXPECT_TRUE(fs::exists(out / "ok.txt"));
+    if (std::string(mode) == "--templates") {
+      EXPECT_NE(x.Err.find("..\\escape.txt: name leaves the target directory"), std::string::npos) << x.Err;
+      EXPECT_TRUE(fs::exists(out / "abs" / "inside.txt"));
+      EXPECT_TRUE(fs::exists(out / "rooted.txt"));
+    } else {
+      // Flat takes only the file-name part, as the setup program's work folder does.
+      EXPECT_TRUE(fs::exists(out / "escape.txt"));
+      EXPECT_TRUE(fs::exists(out / "up.txt"));
+    }
+  }
+}
+
+TEST_F(ZubTest, UsageErrorsAndHelp) {
+  for (const char* cmd : {"pack", "list", "test", "extract", "script"}) {
+    SCOPED_TRACE(cmd);
+    Result h = Zub(std::string(cmd) + " --help");
+    EXPECT_EQ(h.Exit, 0);
+    EXPECT_EQ(h.Out.rfind(std::string("usage: zub ") + cmd, 0), 0u) << h.Out;
+    Result bad = Zub(std::string(cmd) + " --bogus x");
+    EXPECT_EQ(bad.Exit, 2);
+    EXPECT_NE(bad.Err.find("unknown option --bogus"), std::string::npos) << bad.Err;
+  }
+  EXPECT_EQ(Zub("--help").Exit, 0);
+  EXPECT_EQ(Zub("").Exit, 2);
+  EXPECT_EQ(Zub("frobnicate").Exit, 2);
+  EXPECT_EQ(Zub("extract a -d").Exit, 2);
+  EXPECT_EQ(Zub("test " + Quote((root_ / "nowhere").string())).Exit, 1);
+
+  fs::path payload = MakePayload(1000);
+  setenv("ZUB_SETUP_EXE", (root_ / "no-such.exe").c_str(), 1);
+  Result p = Pack(payload, root_ / "dist");
+  EXPECT_EQ(p.Exit, 2);
+  EXPECT_NE(p.Err.find("--setup"), std::string::npos) << p.Err;
+  EXPECT_EQ(Pack(payload, root_ / "dist", "--floppy --single").Exit, 2);
+  EXPECT_EQ(Pack(payload, root_ / "dist", "--method lzw").Exit, 2);
+}
+
+TEST_F(ZubTest, ScriptShowsTheDirectoryTableAndWarnings) {
+  Spit(root_ / "install.cfg",
+       "[Setup - Main]\r\nInstall Dir=Demo\r\nAdd to Program Files=1\r\n"
+       "[Directories]\r\n1=<INSTALLDIR>~\r\n2=<SUB1><WINDOWS>~Fonts\r\n3=<SUB2>~Data\r\n4=<ALT1>~Shared\r\n"
+       "[Files]\r\n1=a.txt~<SUB9>\r\n2=b.txt~<sub2>\r\n"
+       "[Desktop]\r\n1=Bad~<SUB1><WINDOWS>x.exe~X~X~<SUB1><WINDOWS>x.exe~F\r\n2=Short~<INSTALLDIR>y.exe\r\n");
+  Result s = Zub("script " + Quote((root_ / "install.cfg").string()));
+  ASSERT_EQ(s.Exit, 0) << s.Err;
+  EXPECT_NE(s.Out.find("<INSTALLDIR>             C:\\Program Files\\Demo"), std::string::npos) << s.Out;
+  EXPECT_NE(s.Out.find("<SUB1><WINDOWS>          C:\\WINDOWS\\Fonts"), std::string::npos);
+  EXPECT_NE(s.Out.find("<SUB2>                   C:\\Program Files\\Demo\\Data"), std::string::npos);
+  EXPECT_NE(s.Out.find("<ALT1>                   C:\\Shared"), std::string::npos);
+  EXPECT_NE(s.Out.find("[Files] item 1 (a.txt~<SUB9>~): macro <SUB9> names no directory"), std::string::npos);
+  EXPECT_EQ(s.Out.find("macro <sub2>"), std::string::npos) << "macros match without regard to case";
+  EXPECT_NE(s.Out.find("macro <SUB1> is cut from a compound directory macro"), std::string::npos);
+  EXPECT_NE(s.Out.find("[Desktop] item 2 (Short~<INSTALLDIR>y.exe): missing fields"), std::string::npos);
+
+  Result d = Zub("script " + Quote((root_ / "install.cfg").string()) + " --destination " + Quote("D:\\Apps\\X"));
+  EXPECT_NE(d.Out.find("<SUB2>                   D:\\Apps\\X\\Data"), std::string::npos) << d.Out;
+  EXPECT_EQ(Zub("script " + Quote((root_ / "none.cfg").string())).Exit, 1);
+}
+
+}  // namespace
