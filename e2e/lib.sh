@@ -1,0 +1,104 @@
+# Shared helpers of the end-to-end runs (scripts/demo-install, e2e/*.sh).
+# Sourced; expects ZUB_ROOT (the checkout), ZUB_WIN_BUILD (a Windows build
+# tree with setup/install.exe and demo/demo.exe), ZUB_WINARCH and ZUB_ZUB.
+
+zub_wine() { "$ZUB_ROOT/scripts/wine-run" --arch "$ZUB_WINARCH" --prefix "$ZUB_PREFIX" "$@"; }
+
+# A fresh Wine prefix in $1. A template made once per $ZUB_PREFIX_TEMPLATE
+# is copied, which is much faster than a first start of Wine.
+zub_fresh_prefix() {
+  ZUB_PREFIX=$1
+  rm -rf "$ZUB_PREFIX" "$ZUB_PREFIX.log" "$ZUB_PREFIX.lock"
+  if [ -n "${ZUB_PREFIX_TEMPLATE:-}" ]; then
+    if [ ! -f "$ZUB_PREFIX_TEMPLATE/.zub-ready" ]; then
+      "$ZUB_ROOT/scripts/wine-run" --arch "$ZUB_WINARCH" --prefix "$ZUB_PREFIX_TEMPLATE" cmd /c exit >/dev/null 2>&1 || true
+      WINEPREFIX="$ZUB_PREFIX_TEMPLATE" wineserver -w 2>/dev/null || true
+    fi
+    cp -a "$ZUB_PREFIX_TEMPLATE" "$ZUB_PREFIX"
+  fi
+  zub_wine --init >/dev/null 2>&1
+  # An empty AUTOEXEC.BAT, as a PC of the period has one.
+  [ -f "$ZUB_PREFIX/drive_c/autoexec.bat" ] || printf '@ECHO OFF\r\n' >"$ZUB_PREFIX/drive_c/AUTOEXEC.BAT"
+}
+
+zub_stop_prefix() { zub_wine --stop >/dev/null 2>&1 || true; }
+
+# Host path of a C: path inside the prefix, e.g. zub_host 'C:\windows'.
+zub_host() {
+  local p=${1#?:}
+  p=${p//\\//}
+  echo "$ZUB_PREFIX/drive_c$p"
+}
+
+# Finds a host file by a path whose letter case may differ (Wine keeps the case
+# it was created with).
+zub_find_ci() {
+  local base=$1 rel=$2
+  find "$base" -ipath "$base/$rel" -print -quit 2>/dev/null
+}
+
+# Copies the distribution into the prefix (the program empties its source
+# directory at the end) and prints its Windows path.
+zub_place_dist() {
+  local dist=$1 name=${2:-zubdist}
+  rm -rf "$ZUB_PREFIX/drive_c/$name"
+  mkdir -p "$ZUB_PREFIX/drive_c/$name"
+  cp -r "$dist/." "$ZUB_PREFIX/drive_c/$name/"
+  echo "C:\\$name"
+}
+
+# Starts Xvfb on a free display number and sets DISPLAY; ZUB_XVFB_PID holds its pid.
+zub_start_xvfb() {
+  local n
+  for n in $(seq 70 120); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    ZUB_XVFB_PID=$!
+    sleep 1
+    if kill -0 "$ZUB_XVFB_PID" 2>/dev/null; then
+      export DISPLAY=":$n"
+      return 0
+    fi
+  done
+  echo "no free display for Xvfb" >&2
+  return 1
+}
+
+zub_stop_xvfb() {
+  if [ -n "${ZUB_XVFB_PID:-}" ]; then
+    kill "$ZUB_XVFB_PID" 2>/dev/null || true
+    wait "$ZUB_XVFB_PID" 2>/dev/null || true
+    ZUB_XVFB_PID=
+  fi
+}
+
+# Prints what an installation left in the prefix. $1: the install directory
+# (Windows path), $2: the product title.
+zub_report_install() {
+  local dir=$1 title=$2 host
+  host=$(zub_host "$dir")
+  echo "== files in $dir"
+  (cd "$host" && find . -type f -printf '%TY-%Tm-%Td %TH:%TM  %10s  %P\n' | sort -k4)
+  echo
+  echo "== shell links"
+  find "$ZUB_PREFIX/drive_c/windows" -iname '*.lnk' \( -ipath '*/Desktop/*' -o -ipath '*/Start Menu/*' \) | sort |
+    while read -r lnk; do
+      echo "-- ${lnk#$ZUB_PREFIX/drive_c/}"
+      lnkinfo "$lnk" 2>/dev/null | grep -Ei 'local path|working directory|icon location|relative path' | sed 's/^\s*/   /'
+    done
+  echo
+  echo "== INI keys (C:\\windows\\zubdemo.ini)"
+  local ini
+  ini=$(zub_find_ci "$ZUB_PREFIX/drive_c/windows" zubdemo.ini)
+  [ -n "$ini" ] && tr -d '\r' <"$ini"
+  echo
+  echo "== registry values"
+  zub_wine reg query 'HKCU\Software\Zubcraft' /s 2>/dev/null | sed '/^$/d'
+  zub_wine reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$title" /s 2>/dev/null | sed '/^$/d'
+  echo
+  echo "== C:\\AUTOEXEC.BAT"
+  tr -d '\r' <"$(zub_find_ci "$ZUB_PREFIX/drive_c" autoexec.bat)"
+  echo
+  echo "== $dir\\uninstall.cfg"
+  tr -d '\r' <"$host/uninstall.cfg"
+}
