@@ -12,9 +12,7 @@ using std::min;
 
 namespace zub::ui {
 
-namespace {
-
-void StartGdiPlus() {
+void StartPictureCodecs() {
   static ULONG_PTR token = [] {
     ULONG_PTR t = 0;
     Gdiplus::GdiplusStartupInput input;
@@ -23,6 +21,8 @@ void StartGdiPlus() {
   }();
   (void)token;
 }
+
+namespace {
 
 TPictureFormat Sniff(const std::string& head) {
   auto starts = [&](const char* magic, size_t n) { return head.size() >= n && std::memcmp(head.data(), magic, n) == 0; };
@@ -65,7 +65,7 @@ TPicture TPicture::LoadFromFile(const std::string& path) {
   TPictureFormat format = Sniff(head);
   if (format == TPictureFormat::None) throw EInvalidGraphic("Unknown picture file format (" + path + ")");
 
-  StartGdiPlus();
+  StartPictureCodecs();
   Gdiplus::Bitmap bitmap(Wide(path).c_str());
   if (bitmap.GetLastStatus() != Gdiplus::Ok) throw EInvalidGraphic("Bitmap image is not valid (" + path + ")");
   int width = static_cast<int>(bitmap.GetWidth()), height = static_cast<int>(bitmap.GetHeight());

@@ -57,4 +57,7 @@ class TPicture {
   std::shared_ptr<const TPictureData> data_;
 };
 
+// Starts the system's picture codecs (once per process); LoadFromFile does it itself.
+void StartPictureCodecs();
+
 }  // namespace zub::ui

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <windows.h>
+// GDI+ wants min and max from windows.h.
+#include <algorithm>
+using std::max;
+using std::min;
+#include <gdiplus.h>
 
 #include "testing/temp_dir.h"
 #include "ui/form.h"
@@ -139,6 +145,57 @@ TEST_F(HeadlessTest, StillPictureLoadsBitmapsAndRefusesOtherFiles) {
   EXPECT_EQ(f.Picture.Width(), 105);  // does not size itself
   EXPECT_THROW(f.Picture.LoadFromFile(dir / "pic.txt"), EInvalidGraphic);
   EXPECT_THROW(f.Picture.LoadFromFile(dir / "missing.bmp"), EFOpenError);
+}
+
+}  // namespace
+}  // namespace zub::ui
+
+namespace zub::ui {
+namespace {
+
+// PNG and JPEG files made with the system's own encoders.
+std::string EncodeWith(const wchar_t* mime, int width, int height, uint32_t argb) {
+  StartPictureCodecs();
+  UINT count = 0, size = 0;
+  Gdiplus::GetImageEncodersSize(&count, &size);
+  std::vector<char> buf(size);
+  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
+  Gdiplus::GetImageEncoders(count, size, codecs);
+  const CLSID* clsid = nullptr;
+  for (UINT i = 0; i < count; ++i)
+    if (wcscmp(codecs[i].MimeType, mime) == 0) clsid = &codecs[i].Clsid;
+  if (!clsid) return {};
+  Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, Gdiplus::Color(argb));
+  zub::testing::TempDir dir;
+  std::wstring path;
+  for (char c : dir / "pic") path += static_cast<wchar_t>(c);
+  if (bitmap.Save(path.c_str(), clsid, nullptr) != Gdiplus::Ok) return {};
+  return zub::testing::ReadFile(dir / "pic");
+}
+
+TEST_F(HeadlessTest, PngAndJpegPicturesDecode) {
+  zub::testing::TempDir dir;
+  struct Case {
+    const wchar_t* mime;
+    const char* name;
+    TPictureFormat format;
+    int tolerance;
+  } cases[] = {{L"image/png", "p.png", TPictureFormat::Png, 0}, {L"image/jpeg", "j.jpg", TPictureFormat::Jpeg, 12}};
+  for (const Case& c : cases) {
+    std::string data = EncodeWith(c.mime, 9, 6, 0xFF2060A0);
+    ASSERT_FALSE(data.empty()) << c.name;
+    zub::testing::WriteFile(dir / c.name, data);
+    TPicture p = TPicture::LoadFromFile(dir / c.name);
+    EXPECT_EQ(p.Format(), c.format) << c.name;
+    EXPECT_EQ(p.Width(), 9);
+    EXPECT_EQ(p.Height(), 6);
+    uint32_t px = p.Data()->Frames[0].Pixels[4 * 9 + 4];
+    EXPECT_NEAR(static_cast<int>((px >> 16) & 0xFF), 0x20, c.tolerance) << c.name;
+    EXPECT_NEAR(static_cast<int>((px >> 8) & 0xFF), 0x60, c.tolerance) << c.name;
+    EXPECT_NEAR(static_cast<int>(px & 0xFF), 0xA0, c.tolerance) << c.name;
+  }
 }
 
 }  // namespace
