@@ -179,7 +179,7 @@ void ProfileReader::Parse(const std::string& text) {
   }
 }
 
-const ProfileReader::Section* ProfileReader::FindSection(const std::string& name, bool trimName) const {
+ProfileReader::Section* ProfileReader::FindSection(const std::string& name, bool trimName) {
   std::string wanted = CutAtZero(name);
   if (trimName) wanted = TrimBlanks(wanted);
   auto it = sectionIndex_.find(UpperCase(wanted));
@@ -188,7 +188,7 @@ const ProfileReader::Section* ProfileReader::FindSection(const std::string& name
 
 const ProfileReader::Entry* ProfileReader::FindEntry(const std::string& sectionName,
                                                      const std::string& key) {
-  Section* section = const_cast<Section*>(FindSection(sectionName, true));
+  Section* section = FindSection(sectionName, true);
   if (section == nullptr) return nullptr;
   if (!section->Indexed) {
     // Indexed lazily: a script may hold huge sections that nobody asks about.

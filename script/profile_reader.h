@@ -42,7 +42,7 @@ class ProfileReader : public ProfileFile {
   void Parse(const std::string& text);
   // Lookups of a value drop blanks around the section name asked for; listing
   // a section takes the name as it stands.
-  const Section* FindSection(const std::string& name, bool trimName) const;
+  Section* FindSection(const std::string& name, bool trimName);
   const Entry* FindEntry(const std::string& section, const std::string& key);
 
   std::vector<Section> sections_;
