@@ -240,6 +240,56 @@ TEST_F(SegReaderTest, OneSegmentSetExpandsEverySelectedFile) {
   EXPECT_GE(app.Processed, static_cast<int>(streamSize / TSegReader::kSegBufferSize));
 }
 
+// Appends little-endian fields by hand, apart from the record code under test.
+struct Bytes {
+  std::string b;
+  Bytes& Text(const std::string& t) {
+    b += t;
+    return *this;
+  }
+  Bytes& U8(uint32_t v) { return Text(std::string(1, static_cast<char>(v))); }
+  Bytes& U16(uint32_t v) { return U8(v & 0xFF).U8((v >> 8) & 0xFF); }
+  Bytes& U32(uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
+  Bytes& Zeros(size_t n) { return Text(std::string(n, '\0')); }
+};
+
+std::string HandMadeArchive(const std::string& name, const std::string& data) {
+  uint32_t sum = 0;
+  for (unsigned char c : data) sum += c;
+  Bytes a;
+  a.Text("KRDA\x1a" "NON").U32(static_cast<uint32_t>(data.size())).U8(1).U32(0).U32(0);
+  a.U16(static_cast<uint32_t>(name.size())).U32(0x28210000).U16(0x20).U32(static_cast<uint32_t>(data.size()));
+  a.U32(static_cast<uint32_t>(data.size())).U8(0).U32(sum).U32(0).Text(name).Text(data);
+  return a.b;
+}
+
+TEST_F(SegReaderTest, HandMadeSetAcrossTwoSegments) {
+  std::string templ = outDir / "h\\*.*";
+  std::string scan = HandMadeArchive("list", std::string("hand.txt\0\0", 10) + "other.txt ");
+  std::string arc = HandMadeArchive("hand.txt", "made by hand");
+  Bytes stream;
+  stream.Text("SHdr").U16(0).U16(1).Zeros(13);
+  stream.Text("Scan").U16(0).U16(static_cast<uint32_t>(templ.size())).U8(9).U32(10).U32(static_cast<uint32_t>(scan.size()));
+  stream.Text(templ).Text(scan);
+  stream.Text("SArc").U16(0).U16(0).Zeros(4).U32(static_cast<uint32_t>(arc.size())).Text(arc);
+  // Segment 1 ends inside the archive header.
+  size_t cut = stream.b.size() - arc.size() - 6;
+  Bytes seg1, seg2;
+  seg1.Text("SSeg").U16(0).U16(1).Text(stream.b.substr(0, cut));
+  seg2.Text("SSeg").U16(0).U16(2).Text(stream.b.substr(cut));
+  testing::WriteFile(segDir / "disk.001", seg1.b);
+  testing::WriteFile(segDir / "disk.002", seg2.b);
+
+  std::vector<std::string> names;
+  reader.OnSegBeforeExpand = [&](TSegArcList& l) { names = l[0].ArcFiles.Texts(); };
+  reader.ExpandSegments();
+  EXPECT_EQ(names, (std::vector<std::string>{"hand.txt", "other.txt"}));
+  EXPECT_EQ(reader.SegArcList[0].ArcFlags, 9);
+  EXPECT_EQ(ReadFile(outDir / "h\\hand.txt"), "made by hand");
+  EXPECT_EQ(afterArchive, (std::vector<std::string>{"0 " + std::to_string(arc.size()) + " <out>\\h\\*.*"}));
+  EXPECT_EQ(segEvents, (std::vector<std::string>{"before 1 disk.001", "after 1 disk.001", "before 2 disk.002"}));
+}
+
 TEST_F(SegReaderTest, ProgressRisesToOneHundredPerArchive) {
   WriteSet(ThreeArchives(), {});
   reader.ExpandSegments();
