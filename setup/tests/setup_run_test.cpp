@@ -154,6 +154,26 @@ TEST_F(SetupRunTest, MissingDiskIsAskedForTwiceThenByTheReader) {
   EXPECT_EQ(wizard.workFolder.count("data.bin"), 1u);
 }
 
+TEST_F(SetupRunTest, WrongFirstDiskCopiesTheSetupFilesAgainAndRestartsTheGauge) {
+  auto segments = WriteDistribution(kScript, ThreeFiles(), {0, {200}});
+  ASSERT_EQ(segments.size(), 2u);
+  std::string disk1 = ReadFile(segments[0]);
+  WriteFile(segments[0], ReadFile(segments[1]));  // the second disk is in the drive
+  std::vector<int> gauge;
+  backend_->OnProcessMessages = [&](int) {
+    if (!unzip || !unzip->Visible()) return;
+    int p = unzip->ProgressBar2.Progress();
+    if (gauge.empty() || gauge.back() != p) gauge.push_back(p);
+  };
+  answers.Push(BoxAnswer::Ok, [&] { WriteFile(segments[0], disk1); });
+  Run();
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes()[0].Kind, BoxKind::ErrorOkCancel);
+  EXPECT_NE(Boxes()[0].Text.find("Incorrect segmented mounted!"), std::string::npos) << Boxes()[0].Text;
+  EXPECT_EQ(Boxes()[1].Text, kCompleted);
+  EXPECT_EQ(gauge, (std::vector<int>{0, 1, 2, 0, 1, 2, 3, 4, 5}));
+}
+
 TEST_F(SetupRunTest, MissingDiskNeverInsertedCancels) {
   auto segments = WriteDistribution(kScript, ThreeFiles(), {0, {200}});
   NativeFileSys().Delete(segments[1]);
