@@ -1,5 +1,6 @@
 #include "setup/destination_dialog.h"
 
+#include "base/file_system.h"
 #include "setup/main_screen.h"
 
 namespace zub {
@@ -17,6 +18,7 @@ TForm3::TForm3(TMainSetup& mainSetup) : TForm("Form3"), main_(mainSetup) {
   Memo1.SetBorderStyle(TBorderStyle::None);
   Memo1.SetColor(clBtnFace);
   Memo1.SetReadOnly(true);
+  Memo1.SetWordWrap(false);
   Memo1.Lines.Assign({"Double click on directory to open folder or type ", "directory location in box bellow.", "",
                       "if directory does not exists it will automaticaly be", "created."});
 
@@ -39,8 +41,14 @@ TForm3::TForm3(TMainSetup& mainSetup) : TForm("Form3"), main_(mainSetup) {
   BitBtn2.SetCancelButton(true);
   BitBtn2.SetModalResult(mrCancel);
 
-  DirectoryListBox1.OnDirectoryChange = [this] { DirectoryListBox1Change(); };
   DriveComboBox1.SetDirList(&DirectoryListBox1);
+  // Until a destination names an existing directory the list shows the
+  // current one.
+  try {
+    DirectoryListBox1.SetDirectory(FileSys().CurrentDirectory());
+  } catch (const EDirectoryListError&) {
+  }
+  DirectoryListBox1.OnDirectoryChange = [this] { DirectoryListBox1Change(); };
 
   OnCreate = [this] { FormCreate(); };
   OnShow = [this] { FormShow(); };

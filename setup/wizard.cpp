@@ -73,7 +73,7 @@ TZub::TZub(TMainSetup& mainSetup, TForm3& form3) : TForm("Zub"), main_(mainSetup
 
   // ---- 0: warning ----
   Picture(Image1, 12, 16, WarningPicture());
-  Memo1.SetBounds(56, 16, 370, 200);
+  Memo1.SetBounds(52, 16, 378, 200);
   Memo1.SetBorderStyle(TBorderStyle::None);
   Memo1.SetColor(clBtnFace);
   Memo1.SetReadOnly(true);
@@ -112,6 +112,7 @@ TZub::TZub(TMainSetup& mainSetup, TForm3& form3) : TForm("Zub"), main_(mainSetup
   Memo2.SetBorderStyle(TBorderStyle::None);
   Memo2.SetColor(clBtnFace);
   Memo2.SetReadOnly(true);
+  Memo2.SetWordWrap(false);
   Memo2.Lines.Assign({"Setup will now install Software into the following directory", "",
                       "To install to this directory, click next.", "",
                       "To install to different directory, click browse and select ", "another", "directory.", "",
@@ -129,7 +130,7 @@ TZub::TZub(TMainSetup& mainSetup, TForm3& form3) : TForm("Zub"), main_(mainSetup
   Label5.SetCaption("Create Folder's and Shortcuts.");
   Label6.SetBounds(56, 44, 0, 0);
   Label6.SetCaption("Main Folder:");
-  CreateFolder.SetBounds(124, 41, 0, 0);
+  CreateFolder.SetBounds(132, 41, 0, 0);
   CreateFolder.SetFont(TimesFont(12));
   CheckBox1.SetBounds(56, 66, 180, 17);
   CheckBox1.SetCaption("Add Folder to Start Menu");
@@ -157,12 +158,12 @@ TZub::TZub(TMainSetup& mainSetup, TForm3& form3) : TForm("Zub"), main_(mainSetup
   Label10.SetBounds(56, 8, 0, 0);
   Label10.SetFont(TimesFont(16));
   Label10.SetCaption("Ready to Start Installing Software");
-  RadioButton1.SetBounds(56, 40, 200, 17);
+  RadioButton1.SetBounds(56, 40, 300, 17);
   RadioButton1.SetCaption("Launch Program after installed");
   Label2.SetBounds(74, 58, 0, 0);
-  RadioButton2.SetBounds(56, 76, 200, 17);
+  RadioButton2.SetBounds(56, 76, 300, 17);
   RadioButton2.SetCaption("Return to Windows after installed");
-  reboot.SetBounds(56, 96, 200, 17);
+  reboot.SetBounds(56, 96, 300, 17);
   reboot.SetCaption("Re Boot Windows After installed");
   Memo4.SetBounds(16, 124, 401, 81);
   Memo4.SetScrollBars(TScrollStyle::Vertical);

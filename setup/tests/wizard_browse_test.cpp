@@ -163,10 +163,12 @@ TEST_F(BrowseTest, DirectoryListPathLinesOpenTheirLevel) {
 TEST_F(BrowseTest, DriveSelectorShowsThatDrivesLastFolder) {
   NativeFileSys().MakeDirectory(root / "Here");
   TForm3& d = *forms->Form3;
-  d.DirectoryListBox1.SetDirectory(root / "Here");
-  char home = d.DirectoryListBox1.Drive();
-  // Another drive: its root (Wine maps Z: to the host's root).
+  char home = root.Path()[0];
+  // Another drive (Wine maps Z: to the host's root), visited at its root.
   char other = home == 'Z' ? 'C' : 'Z';
+  d.DirectoryListBox1.SetDirectory(std::string(1, other) + ":\\");
+  d.DirectoryListBox1.SetDirectory(root / "Here");
+  EXPECT_EQ(d.DriveComboBox1.Drive(), home);
   d.DriveComboBox1.SetDrive(other);
   EXPECT_EQ(d.DirectoryListBox1.Directory(), std::string(1, other) + ":\\");
   EXPECT_EQ(d.Edit1.Text(), d.DirectoryListBox1.Directory());
