@@ -1,0 +1,116 @@
+// The silent mode: install.exe /SILENT [/ANSWERS=file] [/LOG=file] [SourceDir]
+// runs the whole program on the headless backend. Nothing is drawn and no box
+// waits for a person: the wizard is driven from an answers file and every box
+// is answered by a fixed rule. The exit code tells the outcome.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/exceptions.h"
+#include "script/profile_source.h"
+#include "ui/headless_dialogs.h"
+
+namespace zub {
+
+class TMainSetup;
+
+// An argument that starts with "/" but names no option we know.
+ZUB_DECLARE_EXCEPTION(EUnknownOption, Exception);
+// The answers file is missing or holds a value we cannot use.
+ZUB_DECLARE_EXCEPTION(EAnswersError, Exception);
+
+enum SilentExitCode { kExitInstalled = 0, kExitCancelled = 1, kExitFailed = 2 };
+
+struct SetupCommandLine {
+  bool Silent = false;
+  bool HasAnswers = false;
+  std::string AnswersFile;
+  bool HasLog = false;
+  std::string LogFile;
+  // Everything that is not an option, in order; the first is the source
+  // directory the program changes to.
+  std::vector<std::string> ProgramArgs;
+};
+
+// Options are matched without regard to case. Throws EUnknownOption naming
+// the argument.
+SetupCommandLine ParseSetupCommandLine(const std::vector<std::string>& args);
+
+enum class InstallTypeAnswer { Preselected, Full, Workstation };
+enum class FinishAnswer { Preselected, Launch, Return, Reboot };
+
+// Section [Answers]; every key optional.
+struct SilentAnswers {
+  bool AcceptLicence = false;
+  std::string Destination;  // empty: the proposed destination
+  InstallTypeAnswer InstallType = InstallTypeAnswer::Preselected;
+  bool FolderStartMenu = false;
+  bool FolderDesktop = false;
+  bool HasDesktop = false;  // without the key every offered shortcut is ticked
+  std::vector<std::string> Desktop;
+  bool HasStartMenu = false;
+  std::vector<std::string> StartMenu;
+  FinishAnswer Finish = FinishAnswer::Preselected;
+  bool Overwrite = true;
+};
+
+// A value we do not understand is refused (EAnswersError naming key and
+// value) rather than read as its default: a mistyped Licence=acept must not
+// quietly turn into a decline, nor Overwrite=nope into yes.
+SilentAnswers ParseAnswers(ProfileFile& file);
+// Reads the file through the file-system seam; a missing file is an error.
+SilentAnswers LoadAnswers(const std::string& path);
+
+// True when a name given in Desktop= or StartMenu= picks the shortcut
+// (names compared without regard to case, blanks around them dropped).
+bool AnswerNamesShortcut(const std::vector<std::string>& names, const std::string& shortcut);
+
+// The /LOG file: one line per event, appended. Without a file it writes nothing.
+class SilentLog {
+ public:
+  SilentLog() = default;
+  ~SilentLog();
+  SilentLog(const SilentLog&) = delete;
+  SilentLog& operator=(const SilentLog&) = delete;
+  // Opens path for appending; false when it cannot be opened.
+  bool Open(const std::string& path);
+  // Line breaks inside text (message boxes use CR) become " | ".
+  void Line(const std::string& text);
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+// The rule by which a silent run answers boxes. It also decides from the
+// boxes whether the run failed: an expansion error, a disk that is not
+// there (a silent run never waits for one), an error out of start-up.
+class SilentAnswerSource : public ui::AnswerSource {
+ public:
+  SilentAnswerSource(const SilentAnswers& answers, SilentLog& log) : answers_(answers), log_(log) {}
+  ui::BoxAnswer Answer(const ui::BoxRecord& box, std::string& value) override;
+  bool Failed() const { return failed_; }
+  bool SawCancelledMessage() const { return cancelledMessage_; }
+  bool SawCompletedMessage() const { return completedMessage_; }
+  void MarkFailed() { failed_ = true; }
+
+ private:
+  const SilentAnswers& answers_;
+  SilentLog& log_;
+  bool failed_ = false;
+  bool cancelledMessage_ = false;
+  bool completedMessage_ = false;
+};
+
+// Runs the program silently and returns the exit code. The caller has
+// initialised COM. configure runs after the program's own seams are set
+// (tests move the Windows directory and count restarts there).
+int RunSilentSetup(const SetupCommandLine& commandLine,
+                   const std::function<void(TMainSetup&)>& configure = nullptr);
+
+// The text for a refused option, also shown by the interactive program.
+std::string UnknownOptionMessage(const std::string& option);
+
+}  // namespace zub
