@@ -139,8 +139,7 @@ std::string JsonString(const std::string& s) {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c < 0x20 || c >= 0x7F) {
-      // Names are ANSI text: bytes above 0x7E are shown as the Windows-1252 code points they stand for
-      // only approximately; \u00XX keeps the byte value recoverable.
+      // Names are ANSI bytes, not UTF-8: \u00XX keeps each byte value recoverable.
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\u%04x", c);
       out += buf;

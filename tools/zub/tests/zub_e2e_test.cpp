@@ -412,6 +412,22 @@ TEST_F(ZubTest, UsageErrorsAndHelp) {
   EXPECT_EQ(Pack(payload, root_ / "dist", "--method lzw").Exit, 2);
 }
 
+// Without --setup or ZUB_SETUP_EXE the setup program is the win32 build's,
+// found from where the zub binary lies in its build tree.
+TEST_F(ZubTest, DefaultSetupProgramIsTheWin32BuildOfTheSameTree) {
+  fs::path tree = root_ / "build";
+  fs::create_directories(tree / "native" / "tools" / "zub");
+  fs::copy_file(ZUB_BINARY, tree / "native" / "tools" / "zub" / "zub");
+  Spit(tree / "win32" / "setup" / "install.exe", "the win32 setup program");
+  unsetenv("ZUB_SETUP_EXE");
+  fs::path payload = MakePayload(1000);
+  fs::path dist = root_ / "dist";
+  std::string cmd = Quote((tree / "native" / "tools" / "zub" / "zub").string()) + " pack " +
+                    Quote(payload.string()) + " -o " + Quote(dist.string()) + " -q 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(Slurp(dist / "install.exe"), "the win32 setup program");
+}
+
 TEST_F(ZubTest, ScriptShowsTheDirectoryTableAndWarnings) {
   Spit(root_ / "install.cfg",
        "[Setup - Main]\r\nInstall Dir=Demo\r\nAdd to Program Files=1\r\n"
