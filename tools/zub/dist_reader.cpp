@@ -247,7 +247,8 @@ void WalkArchive(Stream& source, int64_t size, DistArchive& arc, DistVisitor& vi
     m.Name = name;
     m.Header = h;
     m.Selected = !arc.HasScanList || NameSelected(arc.ScanNames, name);
-    if (seg) m.Segment = seg->SegmentName();
+    m.Segment = seg ? seg->SegmentName() : arc.StartSegment;
+    m.Source = seg;
     SliceStream data(slice, h.CompressedSize);
     visitor.Member(arc, m, data);
     data.SkipRest();
@@ -269,6 +270,7 @@ DistSummary WalkDistribution(const DistLocation& where, DistVisitor& visitor) {
       throw EDistError(e.Message());
     }
     DistArchive arc;
+    arc.StartSegment = ExtractFileName(where.File);
     arc.ArcSize = f->Size();
     summary.ArchiveCount = 1;
     summary.SegmentBytes = arc.ArcSize;

@@ -89,6 +89,7 @@ struct DistMember {
   TMemberHeader Header;
   bool Selected = true;       // named by the scan list: the setup program expands it
   std::string Segment;        // segment in which its header was read (empty for a lone file)
+  const SegmentSource* Source = nullptr;  // where the reader is now, for members that span segments
 };
 
 class DistVisitor {

@@ -180,7 +180,11 @@ uint32_t DecodeMemberData(Stream& out, const DistMember& m, SliceStream& data) {
 
 std::string MemberPlace(const DistArchive& arc, const DistMember& m) {
   std::string s;
-  if (!m.Segment.empty()) s = m.Segment + ", ";
+  if (!m.Segment.empty()) {
+    s = m.Segment;
+    if (m.Source && m.Source->SegmentName() != m.Segment) s += " to " + m.Source->SegmentName();
+    s += ", ";
+  }
   s += "archive " + std::to_string(arc.Index);
   if (!arc.Template.empty()) s += " (" + arc.Template + ")";
   if (arc.StartSegment.empty() && m.Segment.empty()) s = "";
