@@ -23,6 +23,7 @@ class MatchFinder {
         remaining_(size > 0 ? size : 0),
         buffer_(kBufferSize + 16, 0),
         head_(kHashSize, -1),
+        head3_(kHashSize, -1),
         prev_(kWindow, -1) {}
 
   // Makes sure that a full match (and one byte more) can be looked at from the cursor.
@@ -48,7 +49,16 @@ class MatchFinder {
     const uint8_t* here = buffer_.data() + pos_;
     const int limit = std::max(pos_ - kWindow, 0);
     int best = better;
-    int candidate = head_[Hash(here)];
+    if (best < kMinMatch) {
+      // Three-byte matches only at the latest occurrence; longer ones along the chain.
+      int near = head3_[static_cast<size_t>(Hash3(here))];
+      if (near >= limit && std::memcmp(buffer_.data() + near, here, kMinMatch) == 0) {
+        best = MatchLength(here, buffer_.data() + near, maxLength);
+        distance = pos_ - near;
+        if (best >= niceLength || best == maxLength) return best;
+      }
+    }
+    int candidate = maxLength > kMinMatch ? head_[static_cast<size_t>(Hash4(here))] : -1;
     while (candidate >= limit && maxChain-- > 0) {
       const uint8_t* there = buffer_.data() + candidate;
       if (there[best] == here[best] && there[0] == here[0] && there[1] == here[1]) {
@@ -64,10 +74,55 @@ class MatchFinder {
     return best > better ? best : 0;
   }
 
+  // Every earlier occurrence that is longer than all nearer ones, nearest first
+  // (so each length is reached at its smallest distance). Returns the count.
+  template <typename Match>
+  int FindAll(int maxLength, int maxChain, int niceLength, Match* out, int maxOut) const {
+    if (maxLength < kMinMatch) return 0;
+    const uint8_t* here = buffer_.data() + pos_;
+    const int limit = std::max(pos_ - kWindow, 0);
+    int best = kMinMatch;
+    int found = 0;
+    int candidate = maxLength > kMinMatch ? head_[static_cast<size_t>(Hash4(here))] : -1;
+    while (candidate >= limit && maxChain-- > 0) {
+      const uint8_t* there = buffer_.data() + candidate;
+      if (there[best] == here[best] && std::memcmp(there, here, 4) == 0) {
+        int length = MatchLength(here, there, maxLength);
+        if (length > best) {
+          best = length;
+          if (found == maxOut) --found;  // keep the longest
+          out[found].length = static_cast<uint16_t>(length);
+          out[found].distance = static_cast<uint16_t>(pos_ - candidate);
+          ++found;
+          if (length >= niceLength || length == maxLength) break;
+        }
+      }
+      candidate = prev_[static_cast<size_t>(candidate & (kWindow - 1))];
+    }
+    // A three-byte match at the latest occurrence of the prefix goes first.
+    int near = head3_[static_cast<size_t>(Hash3(here))];
+    if (near >= limit && std::memcmp(buffer_.data() + near, here, kMinMatch) == 0) {
+      int length = MatchLength(here, buffer_.data() + near, maxLength);
+      if (found == 0) {
+        out[0].length = static_cast<uint16_t>(length);
+        out[0].distance = static_cast<uint16_t>(pos_ - near);
+        found = 1;
+      } else if (length < out[0].length && found < maxOut) {
+        for (int k = found; k > 0; --k) out[k] = out[k - 1];
+        out[0].length = static_cast<uint16_t>(length);
+        out[0].distance = static_cast<uint16_t>(pos_ - near);
+        ++found;
+      }
+    }
+    return found;
+  }
+
   // Enters the cursor position into the chains and moves on by one byte.
   void Advance() {
-    if (end_ - pos_ >= kMinMatch) {
-      int h = Hash(buffer_.data() + pos_);
+    const uint8_t* p = buffer_.data() + pos_;
+    if (end_ - pos_ >= kMinMatch) head3_[static_cast<size_t>(Hash3(p))] = pos_;
+    if (end_ - pos_ >= 4) {
+      int h = Hash4(p);
       prev_[static_cast<size_t>(pos_ & (kWindow - 1))] = head_[static_cast<size_t>(h)];
       head_[static_cast<size_t>(h)] = pos_;
     }
@@ -80,9 +135,14 @@ class MatchFinder {
   static constexpr int kReadSize = 65536;
   static constexpr int kBufferSize = 2 * kWindow + kReadSize + kMaxMatch + 8;
 
-  static int Hash(const uint8_t* p) {
+  static int Hash3(const uint8_t* p) {
     uint32_t v = (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
     return static_cast<int>((v * 2654435761u) >> (32 - kHashBits));
+  }
+  static int Hash4(const uint8_t* p) {
+    uint32_t v = (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+                 (static_cast<uint32_t>(p[2]) << 8) | p[3];
+    return static_cast<int>((v * 2246822519u) >> (32 - kHashBits));
   }
 
   static int MatchLength(const uint8_t* a, const uint8_t* b, int maxLength) {
@@ -112,13 +172,15 @@ class MatchFinder {
     pos_ -= shift;
     end_ -= shift;
     for (int32_t& h : head_) h = h >= shift ? h - shift : -1;
+    for (int32_t& h : head3_) h = h >= shift ? h - shift : -1;
     for (int32_t& p : prev_) p = p >= shift ? p - shift : -1;
   }
 
   Stream& input_;
   int64_t remaining_;
   std::vector<uint8_t> buffer_;
-  std::vector<int32_t> head_;
+  std::vector<int32_t> head_;   // chains over four-byte prefixes
+  std::vector<int32_t> head3_;  // the latest position of each three-byte prefix
   std::vector<int32_t> prev_;
   int pos_ = 0;
   int end_ = 0;

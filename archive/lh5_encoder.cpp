@@ -23,9 +23,9 @@ constexpr int kGoodLength = 32;   // past this, the look one byte further is sho
 constexpr int kNiceLength = 256;
 
 // Tokens gather in units; the block boundaries are chosen among unit edges.
-constexpr int kUnit = 1024;
-constexpr int kUnitsPerBuffer = 128;
-constexpr int kMaxUnitsPerBlock = 63;  // a block holds at most 65535 symbols
+constexpr int kUnit = 2048;
+constexpr int kUnitsPerBuffer = 64;
+constexpr int kMaxUnitsPerBlock = 31;  // a block holds at most 65535 symbols
 
 struct Token {
   uint16_t symbol;    // literal byte, or 253 + match length
@@ -33,12 +33,16 @@ struct Token {
 };
 
 int DistanceSymbol(unsigned d) {
+#if defined(__GNUC__)
+  return d ? 32 - __builtin_clz(d) : 0;
+#else
   int j = 0;
   while (d) {
     ++j;
     d >>= 1;
   }
   return j;
+#endif
 }
 
 // f * log2(f), tabulated for the block-size estimates.
@@ -115,8 +119,11 @@ void BlockWriter::WriteTokens(const std::vector<Token>& tokens) {
   uint32_t histogram[kHistogramSize];
   for (size_t end = 1; end <= units; ++end) {
     best[end] = -1;
-    size_t first = end > kMaxUnitsPerBlock ? end - kMaxUnitsPerBlock : 0;
-    for (size_t begin = first; begin < end; ++begin) {
+    // Block lengths (in units) worth pricing; the others seldom win.
+    static const size_t kSpans[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, kMaxUnitsPerBlock};
+    for (size_t span : kSpans) {
+      if (span > end) break;
+      size_t begin = end - span;
       const uint32_t* a = &prefix[begin * kHistogramSize];
       const uint32_t* b = &prefix[end * kHistogramSize];
       for (int s = 0; s < kHistogramSize; ++s) histogram[s] = b[s] - a[s];
@@ -268,57 +275,194 @@ void BlockWriter::WriteBlock(const Token* tokens, size_t count) {
   }
 }
 
+// Optimal parsing: the input is cut into segments; for each position all useful
+// matches are gathered, and the cheapest way through the segment is found with
+// bit prices taken from the codes a first pass would use.
+constexpr int kSegment = 16384;
+constexpr int kMaxCandidates = 8;
+constexpr int kParseChain = 12;
+constexpr int kParseNice = 32;   // a match this long is taken without looking inside it
+constexpr int kCoveringLength = 8;
+constexpr int kCoveredChain = 3;
+constexpr int kLengthSpread = 4;  // for long matches only the longest lengths are tried
+
+struct Match {
+  uint16_t length;
+  uint16_t distance;  // 1..8192 bytes back
+};
+
+class Prices {
+ public:
+  // A rough start: literals by their frequency in the segment, matches by length and distance.
+  void Initial(const uint8_t* bytes, int n) {
+    uint32_t counts[256] = {};
+    for (int i = 0; i < n; ++i) ++counts[bytes[i]];
+    for (int s = 0; s < 256; ++s) literal[s] = Bits(counts[s], static_cast<uint32_t>(n)) + 0.5f;
+    for (int s = 256; s < kLiteralSymbols; ++s) literal[s] = 4.0f + 0.25f * static_cast<float>(std::min(s - 256, 24));
+    for (int j = 0; j < kDistanceSymbols; ++j) distance[j] = 3.5f + static_cast<float>(j > 1 ? j - 1 : 0);
+  }
+  void FromCounts(const uint32_t* literalCounts, const uint32_t* distanceCounts) {
+    uint32_t total = 0;
+    for (int s = 0; s < kLiteralSymbols; ++s) total += literalCounts[s];
+    for (int s = 0; s < kLiteralSymbols; ++s) literal[s] = Bits(literalCounts[s], total);
+    total = 0;
+    for (int j = 0; j < kDistanceSymbols; ++j) total += distanceCounts[j];
+    for (int j = 0; j < kDistanceSymbols; ++j)
+      distance[j] = Bits(distanceCounts[j], total) + static_cast<float>(j > 1 ? j - 1 : 0);
+  }
+  float Match(int length, int distanceBack) const {
+    return literal[length + 256 - kShortestMatch] + distance[DistanceSymbol(static_cast<unsigned>(distanceBack - 1))];
+  }
+
+  float literal[kLiteralSymbols];
+  float distance[kDistanceSymbols];
+
+ private:
+  static float Bits(uint32_t count, uint32_t total) {
+    if (total == 0) return 8.0f;
+    // Unseen symbols are dear but not impossible.
+    double c = count ? static_cast<double>(count) : 0.3;
+    return static_cast<float>(std::max(1.0, std::log2(static_cast<double>(total) / c)));
+  }
+};
+
+class SegmentParser {
+ public:
+  SegmentParser()
+      : bytes_(kSegment), counts_(kSegment), matches_(static_cast<size_t>(kSegment) * kMaxCandidates), nodes_(kSegment + 1) {}
+
+  uint8_t* Bytes() { return bytes_.data(); }
+  Match* MatchesAt(int i) { return &matches_[static_cast<size_t>(i) * kMaxCandidates]; }
+  void SetCount(int i, int count) { counts_[static_cast<size_t>(i)] = static_cast<uint8_t>(count); }
+
+  // The cheapest tokens for the first n positions, appended to out.
+  void Parse(int n, std::vector<Token>& out) {
+    // The first segment starts from a rough guess and is solved twice; later
+    // ones take the prices from the segment before.
+    if (!havePrices_) {
+      Prices guess;
+      guess.Initial(bytes_.data(), n);
+      std::vector<Token> first;
+      Solve(n, guess, first, 0);
+      Learn(first.data(), first.size());
+      havePrices_ = true;
+    }
+    size_t start = out.size();
+    Solve(n, last_, out, kLengthSpread);
+    Learn(out.data() + start, out.size() - start);
+  }
+
+ private:
+  void Learn(const Token* tokens, size_t count) {
+    uint32_t literalCounts[kLiteralSymbols] = {};
+    uint32_t distanceCounts[kDistanceSymbols] = {};
+    for (size_t t = 0; t < count; ++t) {
+      ++literalCounts[tokens[t].symbol];
+      if (tokens[t].symbol >= 256) ++distanceCounts[DistanceSymbol(tokens[t].distance)];
+    }
+    last_.FromCounts(literalCounts, distanceCounts);
+  }
+
+  struct Node {
+    float cost;
+    uint16_t length;  // how this position is reached: 1 a literal, else a match
+    uint16_t distance;
+  };
+
+  // spread: how many lengths below each match's longest are tried too.
+  void Solve(int n, const Prices& prices, std::vector<Token>& out, int spread) {
+    const float kInfinity = 1e30f;
+    for (int i = 0; i <= n; ++i) nodes_[static_cast<size_t>(i)].cost = kInfinity;
+    nodes_[0].cost = 0;
+    for (int i = 0; i < n; ++i) {
+      const float here = nodes_[static_cast<size_t>(i)].cost;
+      Relax(i + 1, here + prices.literal[bytes_[static_cast<size_t>(i)]], 1, 0);
+      const Match* m = MatchesAt(i);
+      int shorter = kShortestMatch - 1;
+      for (int k = 0; k < counts_[static_cast<size_t>(i)]; ++k) {
+        int longest = std::min<int>(m[k].length, n - i);
+        if (longest <= shorter) continue;
+        float distancePrice = prices.distance[DistanceSymbol(static_cast<unsigned>(m[k].distance - 1))];
+        int from = std::max(shorter + 1, longest - spread);
+        for (int len = from; len <= longest; ++len)
+          Relax(i + len, here + prices.literal[len + 256 - kShortestMatch] + distancePrice, len, m[k].distance);
+        shorter = longest;
+      }
+    }
+    size_t start = out.size();
+    for (int i = n; i > 0;) {
+      const Node& node = nodes_[static_cast<size_t>(i)];
+      if (node.length == 1) {
+        out.push_back({bytes_[static_cast<size_t>(i - 1)], 0});
+      } else {
+        out.push_back({static_cast<uint16_t>(node.length + 256 - kShortestMatch), static_cast<uint16_t>(node.distance - 1)});
+      }
+      i -= node.length;
+    }
+    std::reverse(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+  }
+
+  void Relax(int at, float cost, int length, int distance) {
+    Node& node = nodes_[static_cast<size_t>(at)];
+    if (cost < node.cost) {
+      node.cost = cost;
+      node.length = static_cast<uint16_t>(length);
+      node.distance = static_cast<uint16_t>(distance);
+    }
+  }
+
+  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t> counts_;
+  std::vector<Match> matches_;
+  std::vector<Node> nodes_;
+  Prices last_;
+  bool havePrices_ = false;
+};
+
 }  // namespace
 
 EncodeResult LH5Encode(Stream& input, int64_t inputSize, Stream& output) {
   auto finder = std::make_unique<MatchFinder<kDictionarySize, kLongestMatch>>(input, inputSize);
   auto writer = std::make_unique<BlockWriter>(output);
+  auto parser = std::make_unique<SegmentParser>();
   std::vector<Token> tokens;
+  std::vector<Token> parsed;
   tokens.reserve(kUnit * kUnitsPerBuffer);
-  auto emit = [&](Token token) {
-    tokens.push_back(token);
-    if (tokens.size() == static_cast<size_t>(kUnit) * kUnitsPerBuffer) {
-      writer->WriteTokens(tokens);
-      tokens.clear();
-    }
-  };
-
-  // Lazy matching: a match is taken only if the next position has no longer one.
-  int pendingLength = 0;
-  int pendingDistance = 0;
-  bool pendingLiteral = false;
-  uint8_t pendingByte = 0;
   for (;;) {
-    finder->Fill();
-    int lookahead = finder->Lookahead();
-    if (lookahead == 0) break;
-    int maxLength = std::min(lookahead, kLongestMatch);
-    int distance = 0;
-    int length = 0;
-    if (pendingLength < maxLength) {
-      int chain = pendingLength >= kGoodLength ? kMaxChain / 4 : kMaxChain;
-      length = finder->Find(std::max(pendingLength, kShortestMatch - 1), maxLength, chain, kNiceLength, distance);
-    }
-    if (pendingLength && length <= pendingLength) {
-      // The match found one byte back is the better one: take it.
-      emit({static_cast<uint16_t>(pendingLength + 256 - kShortestMatch), static_cast<uint16_t>(pendingDistance - 1)});
-      finder->Advance();
-      for (int k = 2; k < pendingLength; ++k) {
-        finder->Fill();
-        finder->Advance();
+    int n = 0;
+    int searchFrom = 0;
+    int coveredUntil = 0;  // inside a fair match, a short look suffices
+    while (n < kSegment) {
+      finder->Fill();
+      int lookahead = finder->Lookahead();
+      if (lookahead == 0) break;
+      parser->Bytes()[n] = finder->Cursor()[0];
+      int count = 0;
+      if (n >= searchFrom) {
+        Match* m = parser->MatchesAt(n);
+        int chain = n < coveredUntil ? kCoveredChain : kParseChain;
+        count = finder->FindAll(std::min(lookahead, kLongestMatch), chain, kParseNice, m, kMaxCandidates);
+        if (count) {
+          int longest = m[count - 1].length;
+          if (longest >= kParseNice) searchFrom = n + longest;
+          if (longest >= kCoveringLength) coveredUntil = std::max(coveredUntil, n + longest);
+        }
       }
-      pendingLength = 0;
-      pendingLiteral = false;
-      continue;
+      parser->SetCount(n, count);
+      finder->Advance();
+      ++n;
     }
-    if (pendingLiteral) emit({pendingByte, 0});
-    pendingByte = finder->Cursor()[0];
-    pendingLiteral = true;
-    pendingLength = length;
-    pendingDistance = distance;
-    finder->Advance();
+    if (n == 0) break;
+    parsed.clear();
+    parser->Parse(n, parsed);
+    for (const Token& t : parsed) {
+      tokens.push_back(t);
+      if (tokens.size() == static_cast<size_t>(kUnit) * kUnitsPerBuffer) {
+        writer->WriteTokens(tokens);
+        tokens.clear();
+      }
+    }
   }
-  if (pendingLiteral) emit({pendingByte, 0});
   writer->WriteTokens(tokens);
   writer->Finish();
   EncodeResult result;
