@@ -18,6 +18,7 @@
 #include <string>
 
 #include "archive/arc_writer.h"
+#include "segment/seg_writer.h"
 #include "base/file_system.h"
 
 namespace fs = std::filesystem;
@@ -385,6 +386,54 @@ TEST_F(ZubTest, ExtractNeverWritesOutsideTheTarget) {
       EXPECT_TRUE(fs::exists(out / "up.txt"));
     }
   }
+}
+
+// Members and scan lists that the setup program could not expand are failures of `zub test`.
+TEST_F(ZubTest, TestReportsWhatTheSetupProgramCannotExpand) {
+  using namespace zub;
+  MemoryStream arc;
+  {
+    TArcWriter w(arc, "LH5", 0x1234);
+    TArcMemberSpec spec;
+    spec.Name = "good.txt";
+    w.AddBytes(spec, Compressible(5000, 7));
+    spec.Name = "locked.txt";
+    spec.Lock = 1;
+    w.AddBytes(spec, Compressible(5000, 8));
+    TMemberHeader custom;
+    custom.NameLength = 10;
+    custom.ExpandedSize = 4;
+    custom.CompressedSize = 4;
+    custom.Method = coCustom;
+    w.AddRaw(custom, "custom.bin", "abcd");
+    w.Finish();
+  }
+  TSegSetArchive a;
+  a.Template = "c:\\app\\*.*";
+  a.ScanNames = {"good.txt", "LOCKED.TXT", "custom.bin", "ghost.txt"};
+  a.ArchiveData = arc.Data();
+  fs::path dist = root_ / "dist";
+  fs::create_directories(dist);
+  WriteSegmentSet(CorePath(dist.string()), "disk", {a}, TSegLayout{});
+
+  Result t = Zub("test " + Quote(dist.string()) + " -q");
+  EXPECT_EQ(t.Exit, 1);
+  EXPECT_NE(t.Err.find("disk.001, archive 0 (c:\\app\\*.*), member locked.txt: locked"), std::string::npos) << t.Err;
+  EXPECT_NE(t.Err.find("member custom.bin: method custom"), std::string::npos);
+  EXPECT_NE(t.Err.find("scan list names ghost.txt, which the archive does not hold"), std::string::npos);
+  EXPECT_EQ(t.Err.find("good.txt"), std::string::npos);
+  EXPECT_NE(t.Err.find("3 problems"), std::string::npos);
+
+  // Extract writes what can be expanded and reports the rest.
+  fs::path out = root_ / "out";
+  Result x = Zub("extract " + Quote(dist.string()) + " -d " + Quote(out.string()) + " -q --templates");
+  EXPECT_EQ(x.Exit, 1);
+  EXPECT_EQ(Slurp(out / "app" / "good.txt"), Compressible(5000, 7));
+  EXPECT_FALSE(fs::exists(out / "app" / "locked.txt"));
+
+  Result l = Zub("list " + Quote(dist.string()));
+  EXPECT_EQ(l.Exit, 0);
+  EXPECT_NE(l.Out.find("locked"), std::string::npos) << l.Out;
 }
 
 TEST_F(ZubTest, UsageErrorsAndHelp) {
