@@ -1,5 +1,6 @@
 #include "archive/lh5_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -222,20 +223,29 @@ void Lh5Decoder::ReadBlockHeader() {
 
 void Lh5Decoder::Run(int32_t expandedSize) {
   Refill();
-  uint16_t blockLeft = 0;
+  uint32_t blockLeft = 0;
   int64_t produced = 0;
   uint8_t* const buffer = buffer_.get();
   while (produced < expandedSize) {
     if (blockLeft == 0) {
-      blockLeft = static_cast<uint16_t>(TakeBits(16));
+      blockLeft = TakeBits(16);
+      if (blockLeft == 0) blockLeft = 0x10000;  // a block size of 0 stands for 65536 symbols
       ReadBlockHeader();
     }
-    --blockLeft;  // a block size of 0 stands for 65536 symbols
-    unsigned symbol = DecodeLiteral();
-    if (symbol < 256) {
-      buffer[pos_++] = static_cast<uint8_t>(symbol);
-      ++produced;
-    } else {
+    // A batch of symbols that can neither reach the expanded size nor fill the
+    // buffer (each gives at most 256 bytes) needs no checks between them; near
+    // either end the batch shrinks to one symbol.
+    size_t room = std::min<int64_t>(expandedSize - produced, static_cast<int64_t>(kDictionarySize + kOutputSpan - pos_));
+    uint32_t batch = std::min<uint32_t>(blockLeft, std::max<uint32_t>(1, static_cast<uint32_t>(room / kLongestMatch)));
+    blockLeft -= batch;
+    const size_t start = pos_;
+    do {
+      // pos_ stays current: a refill hands over the output up to it.
+      unsigned symbol = DecodeLiteral();
+      if (symbol < 256) {
+        buffer[pos_++] = static_cast<uint8_t>(symbol);
+        continue;
+      }
       unsigned length = symbol - (256 - kShortestMatch);
       size_t distance = size_t{DecodeDistance()} + 1;
       uint8_t* dst = buffer + pos_;
@@ -249,8 +259,8 @@ void Lh5Decoder::Run(int32_t expandedSize) {
         for (unsigned k = 0; k < length; ++k) dst[k] = src[k];
       }
       pos_ += length;
-      produced += length;
-    }
+    } while (--batch);
+    produced += static_cast<int64_t>(pos_ - start);
     if (pos_ >= kDictionarySize + kOutputSpan) Slide();
   }
   FlushOutput();
