@@ -32,7 +32,7 @@ void SegmentSource::OpenNext() {
   const std::string path = SegmentFilePath(dir_, name);
   FileSystem& fs = FileSys();
   if (!fs.FileExists(path)) {
-    if (n == 1) throw EDistError(name + ": no such segment file in " + dir_);
+    if (n == 1) throw EDistError(name + ": no such segment file in " + HostPath(dir_));
     throw EDistError(name + ": segment missing (the set goes on after " + name_ + ", or a segment is cut short)");
   }
   std::unique_ptr<FileStream> f;

@@ -67,7 +67,9 @@ ScriptFindings CheckScript(const InstallSettings& s, const PayloadNames* payload
 
   if (!s.LaunchProgram.empty()) {
     const std::string macro = ItemMacro(s.LaunchProgram);
-    if (macro.empty() || !known(macro))
+    if (macro.empty())
+      f.Warnings.push_back("[Setup - Main] Launch=" + s.LaunchProgram + ": no directory macro, started as written");
+    else if (!known(macro))
       f.Problems.push_back("[Setup - Main] Launch=" + s.LaunchProgram + ": macro names no directory");
   }
 
