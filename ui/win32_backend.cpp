@@ -384,6 +384,11 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
+BOOL CALLBACK CollectEnabledWindow(HWND w, LPARAM list) {
+  if (IsWindowVisible(w) && IsWindowEnabled(w)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+  return TRUE;
+}
+
 void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
   if (!g_state) return;
   auto it = g_state->timerById.find(id);
@@ -575,13 +580,7 @@ int Win32Backend::ShowModal(TForm& form) {
   form.SetModal(true);
   // Every other form stops taking input while this one is up.
   std::vector<HWND> disabled;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM list) -> BOOL {
-        if (IsWindowVisible(w) && IsWindowEnabled(w)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&disabled));
+  EnumThreadWindows(GetCurrentThreadId(), CollectEnabledWindow, reinterpret_cast<LPARAM>(&disabled));
   HWND self = HandleOf(&form);
   for (HWND w : disabled)
     if (w != self) EnableWindow(w, FALSE);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the real-window tests of the setup program under a private Xvfb and
+# Runs the real-window tests (form layer and setup program) under a private Xvfb and
 # keeps their screenshots (PNG) in OUTDIR.
 #
 #   setup/tests/gui_screens.sh BUILD_DIR [OUTDIR] [DISPLAY_NUMBER]
@@ -10,7 +10,6 @@ num="${3:-57}"
 mkdir -p "$out"
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 arch=win32
-grep -q 'CMAKE_SIZEOF_VOID_P:INTERNAL=8' "$build/CMakeCache.txt" 2>/dev/null && arch=win64
 grep -q 'x86_64' "$build/CMakeCache.txt" && arch=win64
 
 Xvfb ":$num" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -23,7 +22,9 @@ export DISPLAY=":$num"
 # The test saves BMP screenshots into a Windows path of the host directory.
 export ZUB_SCREENSHOT_DIR="Z:${out//\//\\}"
 status=0
-$run "$build/setup/setup_gui_tests.exe" || status=$?
+for t in ui/ui_gui_tests setup/setup_gui_tests; do
+  $run "$build/$t.exe" || status=$?
+done
 for f in "$out"/*.bmp; do
   [ -e "$f" ] || continue
   convert "$f" "${f%.bmp}.png" && rm -f "$f"
