@@ -17,7 +17,9 @@ zub_fresh_prefix() {
     cp -a "$ZUB_PREFIX_TEMPLATE" "$ZUB_PREFIX"
   fi
   zub_wine --init >/dev/null 2>&1
-  # An empty AUTOEXEC.BAT, as a PC of the period has one.
+  # What the setup program expects of a PC: the shell folders below the
+  # Windows directory and an AUTOEXEC.BAT in the root of its drive.
+  mkdir -p "$ZUB_PREFIX/drive_c/windows/Desktop" "$ZUB_PREFIX/drive_c/windows/Start Menu/Programs"
   [ -f "$ZUB_PREFIX/drive_c/autoexec.bat" ] || printf '@ECHO OFF\r\n' >"$ZUB_PREFIX/drive_c/AUTOEXEC.BAT"
 }
 
@@ -90,11 +92,11 @@ zub_report_install() {
   echo "== INI keys (C:\\windows\\zubdemo.ini)"
   local ini
   ini=$(zub_find_ci "$ZUB_PREFIX/drive_c/windows" zubdemo.ini)
-  [ -n "$ini" ] && tr -d '\r' <"$ini"
+  [ -n "$ini" ] && tr -d '\r' <"$ini" || true
   echo
   echo "== registry values"
-  zub_wine reg query 'HKCU\Software\Zubcraft' /s 2>/dev/null | sed '/^$/d'
-  zub_wine reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$title" /s 2>/dev/null | sed '/^$/d'
+  { zub_wine reg query 'HKCU\Software\Zubcraft' /s 2>/dev/null || true; } | sed '/^$/d'
+  { zub_wine reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$title" /s 2>/dev/null || true; } | sed '/^$/d'
   echo
   echo "== C:\\AUTOEXEC.BAT"
   tr -d '\r' <"$(zub_find_ci "$ZUB_PREFIX/drive_c" autoexec.bat)"

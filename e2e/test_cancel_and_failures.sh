@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The runs that do not install: the licence declined (exit 1), a missing
+# segment (exit 2, no waiting for a disk), a damaged segment (exit 2, the
+# expansion error, no wizard). Each in a fresh prefix; nothing installed and
+# the work folder empty every time.
+. "$ZUB_ROOT/e2e/common.sh" "$1"
+nothing_installed() { [ ! -e "$IDIR" ] && [ -z "$(zub_find_ci "$ZUB_PREFIX/drive_c/windows" Desktop/'Zub Demo.lnk')" ]; }
+
+echo "---- licence not accepted (the answers file says nothing about it)"
+answers InstallType=full
+silent_run
+expect_eq "decline: exit code" 1 "$STATUS"
+check "decline: the log says the licence was declined" contains "$LOG" "licence declined"
+check "decline: completion message not shown" bash -c "! grep -q 'has be completed' '$LOG'"
+check "decline: nothing installed" nothing_installed
+check "decline: work folder empty" work_folder_empty
+
+echo "---- a missing segment"
+new_prefix prefix-missing
+rm -f "$ZUB_PREFIX/drive_c/zubdist/disk.002"
+answers Licence=accept
+silent_run
+expect_eq "missing segment: exit code" 2 "$STATUS"
+check "missing segment: asked for disk 2" contains "$LOG" "Please Insert Disk #2 into Floppy Drive."
+check "missing segment: no wizard" bash -c "! grep -q 'wizard shown' '$LOG'"
+check "missing segment: nothing installed" nothing_installed
+check "missing segment: work folder empty" work_folder_empty
+
+echo "---- a damaged segment"
+new_prefix prefix-damaged
+seg=$ZUB_PREFIX/drive_c/zubdist/disk.002
+size=$(stat -c %s "$seg")
+# Overwrite a stretch in the middle of the segment's archive data.
+head -c 4000 /dev/urandom | dd of="$seg" bs=1 seek=$((size / 2)) conv=notrunc status=none
+answers Licence=accept
+silent_run
+expect_eq "damaged segment: exit code" 2 "$STATUS"
+check "damaged segment: Error Expanding Files!! in the log" contains "$LOG" "Error Expanding Files!!"
+check "damaged segment: no wizard" bash -c "! grep -q 'wizard shown' '$LOG'"
+check "damaged segment: nothing installed" nothing_installed
+check "damaged segment: work folder empty" work_folder_empty
+finish

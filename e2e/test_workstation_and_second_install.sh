@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# A workstation install puts only the workstation files in place; a second
+# install over it with Overwrite=no keeps the file the script asks about
+# (Data\settings.dat, marked in [Files - OverWrite]) and replaces the others.
+. "$ZUB_ROOT/e2e/common.sh" "$1"
+answers Licence=accept InstallType=workstation Finish=return
+silent_run
+expect_eq "workstation: exit code" 0 "$STATUS"
+check "workstation: demo.exe installed" test -n "$(zub_find_ci "$IDIR" demo.exe)"
+check "workstation: readme.txt installed" test -n "$(zub_find_ci "$IDIR" readme.txt)"
+check "workstation: no licence file (full install only)" test -z "$(zub_find_ci "$IDIR" license.txt)"
+check "workstation: no data files" test -z "$(zub_find_ci "$IDIR" Data/words.txt)"
+check "workstation: the Data directory is still made" test -d "$(zub_find_ci "$IDIR" Data)"
+check "workstation: work folder empty" work_folder_empty
+
+echo "---- second install over the first, Overwrite=no"
+new_prefix prefix-twice
+answers Licence=accept InstallType=full Finish=return
+silent_run
+expect_eq "first install: exit code" 0 "$STATUS"
+lic=$(zub_find_ci "$IDIR" Data/settings.dat)
+printf 'changed by the user\r\n' >"$lic"
+printf 'changed too\r\n' >"$(zub_find_ci "$IDIR" readme.txt)"
+SRC=$(zub_place_dist "$ZUB_DIST")
+answers Licence=accept InstallType=full Finish=return Overwrite=no
+silent_run
+expect_eq "second install: exit code" 0 "$STATUS"
+check "second install: asked before overwriting settings.dat, answered No" \
+  contains "$LOG" 'box Confirm "File Already Exists (settings.dat). Overwrite?" -> No'
+expect_eq "second install: settings.dat kept" "changed by the user" "$(tr -d '\r' <"$lic")"
+check "second install: readme.txt has the payload again" bash -c "! grep -q 'changed too' '$(zub_find_ci "$IDIR" readme.txt)'"
+check "second install: work folder empty" work_folder_empty
+finish
