@@ -73,7 +73,11 @@ void Save(const Screen& s, const std::string& name) {
 
 bool HaveDisplay() {
   const char* display = std::getenv("DISPLAY");
-  return display && *display && GetSystemMetrics(SM_CXSCREEN) > 0;
+  if (!display || !*display || GetSystemMetrics(SM_CXSCREEN) <= 0) return false;
+  HWND probe = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  if (!probe) return false;
+  DestroyWindow(probe);
+  return true;
 }
 
 // Waits on real time while the loops run (the screen needs a moment to settle).

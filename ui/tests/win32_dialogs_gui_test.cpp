@@ -38,7 +38,10 @@ class Win32DialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no display";
+    HWND probe = display && *display ? CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)
+                                     : nullptr;
+    if (!probe) GTEST_SKIP() << "no display";
+    DestroyWindow(probe);
     App().SetBackend(std::make_unique<Win32Backend>());
     App().SetTitle("Test Title");
   }
