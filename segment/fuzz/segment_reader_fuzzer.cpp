@@ -2,6 +2,7 @@
 // set, cut into segment files at a size the first input byte chooses.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "base/file_system.h"
@@ -37,7 +38,12 @@ void EmptyDir(const std::string& dir) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  static zub::testing::TempDir* root = new zub::testing::TempDir();
+  // libFuzzer ends with exit(), so the scratch directory goes with an exit hook.
+  static zub::testing::TempDir* root = [] {
+    auto* dir = new zub::testing::TempDir();
+    std::atexit([] { delete root; });
+    return dir;
+  }();
   static const std::string segDir = *root / "seg";
   static const std::string tmpDir = *root / "tmp";
   static const std::string outFile = *root / "out.bin";
