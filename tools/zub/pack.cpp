@@ -220,6 +220,8 @@ int RunPack(const std::vector<std::string>& argv) {
       for (const PayloadFile& f : files)
         if (f.RelDir == rel) members.push_back(&f);
       if (members.empty()) continue;
+      // The setup program reads a template and a scan record into an 8192-byte buffer.
+      if (rel.size() + 4 > 8191) throw EDistError("payload directory name too long for a template: " + rel);
       TSegSetArchive arc;
       arc.Template = rel.empty() ? "*.*" : rel + "\\*.*";
       arc.ArchiveFile = dist + "\\zub-archive-" + std::to_string(archives.size()) + ".tmp";
@@ -269,6 +271,10 @@ int RunPack(const std::vector<std::string>& argv) {
         cut += segSize - TSegIdHeader::Size;
       }
     }
+    // The set's records count archives and segments in 16 bits.
+    if (archives.size() > 65535) throw EDistError("more than 65535 payload directories: a set holds at most 65535 archives");
+    if (layout.CutPoints.size() + 1 > 65535)
+      throw EDistError("more than 65535 segments: choose a larger --disk-size");
     progress.Show("writing segments");
     std::vector<std::string> written = WriteSegmentSet(dist, "disk", archives, layout);
     progress.Clear();
