@@ -123,9 +123,32 @@ void PaintBevel(HDC dc, RECT& box, TBevelCut cut, int width) {
 
 void PaintGradientBands(HDC dc, const RECT& area, const TFountainFill& fill) {
   int height = area.bottom - area.top;
-  for (const ColorBand& band : GradientBands(height, fill.StartColor(), fill.EndColor(), fill.Steps())) {
+  std::vector<ColorBand> bands = GradientBands(height, fill.StartColor(), fill.EndColor(), fill.Steps());
+  // On a palette display the bands' colours go into a palette of their own,
+  // so the gradient does not fall back to the few system colours.
+  HPALETTE palette = nullptr, oldPalette = nullptr;
+  if ((GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) && !bands.empty()) {
+    std::vector<char> buf(sizeof(LOGPALETTE) + bands.size() * sizeof(PALETTEENTRY));
+    auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = static_cast<WORD>(bands.size());
+    for (size_t i = 0; i < bands.size(); ++i)
+      lp->palPalEntry[i] = {static_cast<BYTE>(RedOf(bands[i].Rgb)), static_cast<BYTE>(GreenOf(bands[i].Rgb)),
+                            static_cast<BYTE>(BlueOf(bands[i].Rgb)), 0};
+    palette = CreatePalette(lp);
+    oldPalette = SelectPalette(dc, palette, FALSE);
+    RealizePalette(dc);
+  }
+  for (const ColorBand& band : bands) {
     if (band.Bottom <= band.Top) continue;
-    FillSolid(dc, RECT{area.left, area.top + band.Top, area.right, area.top + band.Bottom}, band.Rgb);
+    HBRUSH b = CreateSolidBrush(palette ? PALETTERGB(RedOf(band.Rgb), GreenOf(band.Rgb), BlueOf(band.Rgb)) : band.Rgb);
+    RECT r{area.left, area.top + band.Top, area.right, area.top + band.Bottom};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+  }
+  if (palette) {
+    SelectPalette(dc, oldPalette, FALSE);
+    DeleteObject(palette);
   }
 }
 
@@ -145,10 +168,9 @@ void PaintShadowText(HDC dc, const TLabel& label, RECT box) {
       case TShadowPosition::RightTop: dx = s, dy = -s; break;
     }
     // The text keeps the corner away from the shadow; the shadow takes the rest.
-    RECT textBox = box, shadowBox = box;
+    RECT textBox = box, shadowBox;
     if (dx > 0) textBox.right -= s; else textBox.left += s;
     if (dy > 0) textBox.bottom -= s; else textBox.top += s;
-    OffsetRect(&shadowBox, 0, 0);
     shadowBox = textBox;
     OffsetRect(&shadowBox, dx, dy);
     SetTextColor(dc, ColorToRGB(rx->ShadowColor()));
