@@ -26,7 +26,7 @@ answers Licence=accept InstallType=full Finish=return Overwrite=no
 silent_run
 expect_eq "second install: exit code" 0 "$STATUS"
 check "second install: asked before overwriting settings.dat, answered No" \
-  contains "$LOG" 'box Confirm "File Already Exists (settings.dat). Overwrite?" -> No'
+  contains "$LOG" 'box confirm "File Already Exists (settings.dat). Overwrite?" -> No'
 expect_eq "second install: settings.dat kept" "changed by the user" "$(tr -d '\r' <"$lic")"
 check "second install: readme.txt has the payload again" bash -c "! grep -q 'changed too' '$(zub_find_ci "$IDIR" readme.txt)'"
 check "second install: work folder empty" work_folder_empty
