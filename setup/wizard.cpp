@@ -420,9 +420,10 @@ void TZub::installClick() {
   InstallView view = MakeView();
   InstallOutcome outcome = Runner(*main_.InstallSettings, Choices(), paths, main_.Setup_Header.Caption(), view,
                                   SetupBoxes(), App());
-  // A failed run leaves the wizard open on its progress page; closing it
-  // then must not be reported as a completed installation.
-  runFailed_ = outcome == InstallOutcome::Failed;
+  // A run that failed (the wizard stays open on its progress page) or
+  // refused to start installed nothing: closing the wizard then must not be
+  // reported as a completed installation.
+  runFailed_ = outcome != InstallOutcome::Installed;
 }
 
 void TZub::FormClose(TCloseAction& action) {

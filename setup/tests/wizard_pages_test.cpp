@@ -244,8 +244,8 @@ TEST_F(WizardTest, InstallHandsTheChoicesToTheRun) {
   EXPECT_FALSE(main->InstallCancelled) << "a finished run is no cancellation";
 }
 
-TEST_F(WizardTest, CloseBoxDuringTheRunIsNoCancellationButAfterAFailureItIs) {
-  for (InstallOutcome outcome : {InstallOutcome::Installed, InstallOutcome::Failed}) {
+TEST_F(WizardTest, CloseBoxDuringTheRunIsNoCancellationButARunThatInstalledNothingIs) {
+  for (InstallOutcome outcome : {InstallOutcome::Installed, InstallOutcome::Failed, InstallOutcome::Cancelled}) {
     SCOPED_TRACE(static_cast<int>(outcome));
     TearDown();
     SetUp();
@@ -253,7 +253,7 @@ TEST_F(WizardTest, CloseBoxDuringTheRunIsNoCancellationButAfterAFailureItIs) {
     Zub().Runner = [&](InstallSettings&, const WizardChoices&, const InstallPaths&, const std::string&,
                        const InstallView& view, zub::Dialogs&, zub::Application&) {
       Zub().Close();  // the close box while the run works
-      if (outcome == InstallOutcome::Installed) view.Close();
+      if (outcome != InstallOutcome::Failed) view.Close();
       return outcome;
     };
     Show([&](TZub& z) {
@@ -261,7 +261,9 @@ TEST_F(WizardTest, CloseBoxDuringTheRunIsNoCancellationButAfterAFailureItIs) {
       z.next.Click();
       z.install.Click();
     });
-    EXPECT_EQ(main->InstallCancelled, outcome == InstallOutcome::Failed);
+    EXPECT_EQ(main->InstallCancelled, outcome != InstallOutcome::Installed);
+    // The restart preselected by the script stays only for a real installation.
+    EXPECT_EQ(forms->RebootSelected(), outcome == InstallOutcome::Installed);
   }
 }
 
