@@ -232,6 +232,7 @@ void WalkArchive(Stream& source, int64_t size, DistArchive& arc, DistVisitor& vi
     throw EDistError(where() + ": " + e.Message());
   }
   visitor.Archive(arc);
+  int64_t running = 0;
   for (;;) {
     TMemberHeader h;
     std::string name;
@@ -247,6 +248,8 @@ void WalkArchive(Stream& source, int64_t size, DistArchive& arc, DistVisitor& vi
     m.Name = name;
     m.Header = h;
     m.Selected = !arc.HasScanList || NameSelected(arc.ScanNames, name);
+    m.BeyondTotal = !(running < arc.TotalSize);
+    running += h.ExpandedSize;
     m.Segment = seg ? seg->SegmentName() : arc.StartSegment;
     m.Source = seg;
     SliceStream data(slice, h.CompressedSize);

@@ -89,6 +89,9 @@ struct DistMember {
   TMemberHeader Header;
   bool Selected = true;       // named by the scan list: the setup program expands it
   std::string Segment;        // segment in which its header was read (empty for a lone file)
+  // The setup program's expansion stops once the sizes of the members before
+  // reach the archive header's TotalSize: this member is then never written.
+  bool BeyondTotal = false;
   const SegmentSource* Source = nullptr;  // where the reader is now, for members that span segments
 };
 

@@ -217,8 +217,13 @@ int RunPack(const std::vector<std::string>& argv) {
   try {
     for (const std::string& rel : dirs) {
       std::vector<const PayloadFile*> members;
+      // Empty files first: the setup program's expansion stops once the sizes
+      // written reach the archive's TotalSize, so an empty file after the last
+      // byte would never be written.
       for (const PayloadFile& f : files)
-        if (f.RelDir == rel) members.push_back(&f);
+        if (f.RelDir == rel && fs.FileSize(f.Path) == 0) members.push_back(&f);
+      for (const PayloadFile& f : files)
+        if (f.RelDir == rel && fs.FileSize(f.Path) != 0) members.push_back(&f);
       if (members.empty()) continue;
       // The setup program reads a template and a scan record into an 8192-byte buffer.
       if (rel.size() + 4 > 8191) throw EDistError("payload directory name too long for a template: " + rel);
@@ -240,6 +245,8 @@ int RunPack(const std::vector<std::string>& argv) {
           writer.AddFile(f->Path, spec);
           arc.ScanNames.push_back(f->Name);
         }
+        // An archive of empty files alone would expand nothing with TotalSize 0.
+        if (writer.TotalSize() == 0) writer.SetTotalSize(1);
         writer.Finish();
       }
       size_t longest = 0;

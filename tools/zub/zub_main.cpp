@@ -191,6 +191,9 @@ std::string MemberPlace(const DistArchive& arc, const DistMember& m) {
   return s + (s.empty() ? "" : ", ") + "member " + m.Name;
 }
 
+const char* const kBeyondTotal =
+    "comes after the archive's TotalSize is reached: the setup program never writes it";
+
 // Checks a decoded member: checksum and, for a locked coNone member, nothing more.
 std::string ChecksumProblem(const DistMember& m, uint32_t sum) {
   uint32_t stored = static_cast<uint32_t>(m.Header.Checksum);
@@ -318,13 +321,13 @@ class ListVisitor : public DistVisitor {
               ", \"method\": " + JsonString(MethodName(h.Method)) + ", \"date\": " + JsonString(FormatDate(h.FileDate)) +
               ", \"attributes\": " + std::to_string(static_cast<uint16_t>(h.FileAttr)) + ", \"checksum\": \"" + sum +
               "\", \"locked\": " + (h.Lock > 0 ? "true" : "false") + ", \"selected\": " +
-              (m.Selected ? "true" : "false") + "}";
+              (m.Selected ? "true" : "false") + ", \"beyond_total\": " + (m.BeyondTotal ? "true" : "false") + "}";
       return;
     }
     std::printf("  %-28s %10d %10d %-6s %-19s %-4s %08" PRIx32 " %s%s\n", m.Name.c_str(), h.ExpandedSize,
                 h.CompressedSize, MethodName(h.Method).c_str(), FormatDate(h.FileDate).c_str(),
                 FormatAttr(h.FileAttr).c_str(), static_cast<uint32_t>(h.Checksum), h.Lock > 0 ? "locked " : "",
-                m.Selected ? "" : "(not in scan list)");
+                m.Selected ? (m.BeyondTotal ? "(beyond TotalSize)" : "") : "(not in scan list)");
   }
 
   void ArchiveDone(const DistArchive& arc) override {
@@ -386,6 +389,8 @@ class TestVisitor : public DistVisitor {
       uint32_t sum = DecodeMemberData(sink, m, data);
       std::string problem = ChecksumProblem(m, sum);
       if (!problem.empty()) failures_.push_back(MemberPlace(arc, m) + ": " + problem);
+      if (m.Selected && m.BeyondTotal)
+        failures_.push_back(MemberPlace(arc, m) + ": " + kBeyondTotal);
       bytes_ += m.Header.ExpandedSize;
     } catch (const EDistError&) {
       throw;  // the set itself is broken: nothing after this can be read
@@ -470,6 +475,10 @@ class ExtractVisitor : public DistVisitor {
   void Member(const DistArchive& arc, const DistMember& m, SliceStream& data) override {
     members_.push_back(m.Name);
     if (!m.Selected) return;
+    if (m.BeyondTotal) {
+      warnings_.push_back(MemberPlace(arc, m) + ": " + kBeyondTotal + ", not written");
+      return;
+    }
     FileSystem& fs = FileSys();
     std::vector<std::string> parts;
     if (templates_) {
@@ -533,6 +542,7 @@ class ExtractVisitor : public DistVisitor {
   void ArchiveDone(const DistArchive& arc) override { ReportUnmatchedScanNames(arc, members_, failures_); }
 
   std::vector<std::string> failures_;
+  std::vector<std::string> warnings_;
   int written_ = 0;
   int64_t bytes_ = 0;
 
@@ -576,6 +586,7 @@ int CmdExtract(const std::vector<std::string>& argv) {
     throw;
   }
   progress.Clear();
+  for (const std::string& w : v.warnings_) std::fprintf(stderr, "zub: warning: %s\n", w.c_str());
   for (const std::string& f : v.failures_) std::fprintf(stderr, "zub: %s\n", f.c_str());
   if (!quiet) std::printf("%d files, %" PRId64 " bytes written to %s\n", v.written_, v.bytes_, HostPath(out).c_str());
   return v.failures_.empty() ? kExitOk : kExitBadData;

@@ -18,6 +18,8 @@
 #include <string>
 
 #include "archive/arc_writer.h"
+#include "base/path.h"
+#include "segment/seg_reader.h"
 #include "segment/seg_writer.h"
 #include "base/file_system.h"
 
@@ -205,6 +207,40 @@ TEST_F(ZubTest, PackTestExtractRoundTripsEveryMethodAndLayout) {
       ASSERT_EQ(stat((out / "data" / "words.txt").c_str(), &st), 0);
       EXPECT_NE(st.st_mode & 0200, 0u);
     }
+  }
+}
+
+// The setup program's own segment reader expands what `zub pack` writes, and
+// its work folder ends up as `zub extract` (flat) writes it.
+TEST_F(ZubTest, TheSetupProgramsReaderExpandsPackedSets) {
+  using namespace zub;
+  fs::path payload = MakePayload();
+  for (const char* method : {"lh5", "lzh", "rle"}) {
+    SCOPED_TRACE(method);
+    fs::path dist = root_ / (std::string("dist-") + method);
+    ASSERT_EQ(Pack(payload, dist, std::string("--disk-size 7000 --method ") + method).Exit, 0);
+    fs::path work = root_ / (std::string("work-") + method);
+    fs::path temp = root_ / (std::string("temp-") + method);
+    fs::create_directories(work);
+    fs::create_directories(temp);
+    TSegSetReader reader;
+    reader.SetSegBaseName("disk");
+    reader.SetSegDir(CorePath(dist.string()));
+    reader.SetSegTmpDir(CorePath(temp.string()));
+    reader.SegPopUp = false;
+    const std::string workCore = CorePath(work.string());
+    reader.OnCheckFile = [&](std::string& path, TCProcessMode) { path = workCore + "\\" + ExtractFileName(path); };
+    ASSERT_NO_THROW(reader.ExpandSegments());
+
+    fs::path out = root_ / (std::string("out-") + method);
+    ASSERT_EQ(Zub("extract " + Quote(dist.string()) + " -d " + Quote(out.string()) + " -q").Exit, 0);
+    auto expanded = Tree(work), extracted = Tree(out);
+    std::set<std::string> expandedNames, extractedNames;
+    for (auto& e : expanded) expandedNames.insert(e.first);
+    for (auto& e : extracted) extractedNames.insert(e.first);
+    ASSERT_EQ(expandedNames, extractedNames);
+    for (auto& e : expanded) EXPECT_TRUE(e.second == extracted[e.first]) << e.first;
+    EXPECT_TRUE(Slurp(work / "words.txt") == Slurp(payload / "data" / "words.txt"));
   }
 }
 
@@ -412,9 +448,25 @@ TEST_F(ZubTest, TestReportsWhatTheSetupProgramCannotExpand) {
   a.Template = "c:\\app\\*.*";
   a.ScanNames = {"good.txt", "LOCKED.TXT", "custom.bin", "ghost.txt"};
   a.ArchiveData = arc.Data();
+  // An empty file after the last byte of its archive: the expansion has
+  // reached TotalSize and stops before it.
+  MemoryStream tail;
+  {
+    TArcWriter w(tail);
+    TArcMemberSpec spec;
+    spec.Name = "full.txt";
+    w.AddBytes(spec, "some bytes");
+    spec.Name = "empty.txt";
+    w.AddBytes(spec, "");
+    w.Finish();
+  }
+  TSegSetArchive b;
+  b.Template = "c:\\app\\*.*";
+  b.ScanNames = {"full.txt", "empty.txt"};
+  b.ArchiveData = tail.Data();
   fs::path dist = root_ / "dist";
   fs::create_directories(dist);
-  WriteSegmentSet(CorePath(dist.string()), "disk", {a}, TSegLayout{});
+  WriteSegmentSet(CorePath(dist.string()), "disk", {a, b}, TSegLayout{});
 
   Result t = Zub("test " + Quote(dist.string()) + " -q");
   EXPECT_EQ(t.Exit, 1);
@@ -422,7 +474,9 @@ TEST_F(ZubTest, TestReportsWhatTheSetupProgramCannotExpand) {
   EXPECT_NE(t.Err.find("member custom.bin: method custom"), std::string::npos);
   EXPECT_NE(t.Err.find("scan list names ghost.txt, which the archive does not hold"), std::string::npos);
   EXPECT_EQ(t.Err.find("good.txt"), std::string::npos);
-  EXPECT_NE(t.Err.find("3 problems"), std::string::npos);
+  EXPECT_NE(t.Err.find("archive 1 (c:\\app\\*.*), member empty.txt: comes after the archive's TotalSize"),
+            std::string::npos) << t.Err;
+  EXPECT_NE(t.Err.find("4 problems"), std::string::npos);
 
   // Extract writes what can be expanded and reports the rest.
   fs::path out = root_ / "out";
@@ -430,6 +484,9 @@ TEST_F(ZubTest, TestReportsWhatTheSetupProgramCannotExpand) {
   EXPECT_EQ(x.Exit, 1);
   EXPECT_EQ(Slurp(out / "app" / "good.txt"), Compressible(5000, 7));
   EXPECT_FALSE(fs::exists(out / "app" / "locked.txt"));
+  EXPECT_TRUE(fs::exists(out / "app" / "full.txt"));
+  EXPECT_FALSE(fs::exists(out / "app" / "empty.txt")) << "the setup program would not write it either";
+  EXPECT_NE(x.Err.find("warning: disk.001, archive 1 (c:\\app\\*.*), member empty.txt"), std::string::npos) << x.Err;
 
   Result l = Zub("list " + Quote(dist.string()));
   EXPECT_EQ(l.Exit, 0);
