@@ -17,11 +17,6 @@ namespace {
 
 using namespace lh5;
 
-// Search effort: enough to find nearly every useful match in an 8 KB window.
-constexpr int kMaxChain = 256;
-constexpr int kGoodLength = 32;   // past this, the look one byte further is shortened
-constexpr int kNiceLength = 256;
-
 // Tokens gather in units; the block boundaries are chosen among unit edges.
 constexpr int kUnit = 2048;
 constexpr int kUnitsPerBuffer = 64;

@@ -1,6 +1,7 @@
 // Feeds arbitrary stored data to the coLZH5 decoder. The first bytes choose the
 // expanded size and a key; the decoder must only ever end normally or with
-// ELZHBadDecodeTable, and never produce more than a match past the size.
+// ELZHBadDecodeTable, and the LZ decoders never produce more than one match
+// past the size.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const zub::ELZHBadDecodeTable&) {
     return 0;
   }
-  if (zub::coLZH5 != zub::coRLE && expandedSize > 0 && target.Size() > expandedSize + 256) std::abort();
+  if (expandedSize > 0 && target.Size() > expandedSize + 256) std::abort();
   return 0;
 }
