@@ -1,6 +1,6 @@
 // The state of one codec run: the buffered, unscrambled input of a member's
 // stored data with its progress reports, and the buffered output with its sum.
-// Decoders take bytes one at a time (ReadByte/WriteByte) or, for speed, look at
+// Decoders take bytes one at a time (CodecReadByte/CodecWriteByte) or, for speed, look at
 // the current input chunk and hand over whole blocks of output; both ways read
 // and write the streams in the same 8192-byte pieces at the same moments.
 #pragma once

@@ -24,10 +24,10 @@ struct HuffmanDecodeTable {
   int width = 0;
 
   // Builds the table from code lengths (0 = unused, at most 16). Raises
-  // ELZHBadDecodeTable unless the lengths form a complete code (all lengths 0
-  // counts as complete: every look-up then yields symbol 0 at no cost).
+  // ELZHBadDecodeTable unless the lengths form a complete code; lengths that
+  // are all 0 describe no code at all and are refused too.
   void BuildDecodeTable(int symbolCount, const uint8_t* lengths, int tableWidth);
-  // A code of one symbol that costs no bits.
+  // A code of one symbol that costs no bits: every look-up yields it.
   void SetConstant(int symbolCount, int symbol);
 };
 

@@ -1,5 +1,6 @@
-// Encoder of coLZH5: writes standard raw -lh5- streams (lazy LZ77 matching over
-// hash chains, blocks split where their codes pay off).
+// Encoder of coLZH5: writes standard raw -lh5- streams (matches from hash
+// chains, chosen by bit price over each segment; blocks split where their own
+// codes pay off). Memory stays fixed whatever the input size.
 #pragma once
 
 #include "archive/codec_run.h"

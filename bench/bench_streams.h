@@ -46,6 +46,23 @@ class NullSink : public Stream {
   int64_t written_ = 0;
 };
 
+// Reads a C stream as it goes, as an extracting tool would.
+class FileSource : public Stream {
+ public:
+  explicit FileSource(std::FILE* file) : file_(file) {}
+  int32_t Read(void* buffer, int32_t count) override {
+    return static_cast<int32_t>(std::fread(buffer, 1, static_cast<size_t>(count), file_));
+  }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
+    std::fseek(file_, static_cast<long>(offset), origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END);
+    return std::ftell(file_);
+  }
+
+ private:
+  std::FILE* file_;
+};
+
 // Writes to a C stream (standard output for the whole-process timings).
 class FileSink : public Stream {
  public:
@@ -61,8 +78,18 @@ class FileSink : public Stream {
 };
 
 inline std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> data;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fseek(f, 0, SEEK_END);
+    long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    if (size > 0) {
+      data.resize(static_cast<size_t>(size));
+      data.resize(std::fread(data.data(), 1, data.size(), f));
+    }
+    std::fclose(f);
+  }
+  return data;
 }
 
 }  // namespace zub::bench

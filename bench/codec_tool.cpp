@@ -29,10 +29,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 4 && std::strcmp(argv[1], "decode") == 0) {
-    std::vector<uint8_t> packed = bench::ReadWholeFile(argv[2]);
-    bench::ByteSource source(packed);
+    std::FILE* in = std::fopen(argv[2], "rb");
+    if (!in) return 1;
+    bench::FileSource source(in);
+    int64_t packedSize = source.Seek(0, SeekOrigin::End);
+    source.Seek(0, SeekOrigin::Begin);
     bench::FileSink target(stdout);
-    RunCodec(target, source, static_cast<int32_t>(packed.size()), std::atoi(argv[3]), coLZH5, {});
+    RunCodec(target, source, static_cast<int32_t>(packedSize), std::atoi(argv[3]), coLZH5, {});
+    std::fclose(in);
     std::fflush(stdout);
     return 0;
   }
