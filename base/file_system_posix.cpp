@@ -58,6 +58,18 @@ std::string ResolveCase(const std::string& host) {
 
 std::string Host(const std::string& core) { return ResolveCase(HostPath(core)); }
 
+// For a path about to be created: the existing directories are found whatever
+// their letter case, the new name is taken as given. Looking the new name up
+// would read the whole directory for every file written into it.
+std::string HostForNew(const std::string& core) {
+  std::string host = HostPath(core);
+  struct stat st;
+  if (lstat(host.c_str(), &st) == 0) return host;
+  size_t slash = host.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return host;
+  return ResolveCase(host.substr(0, slash)) + host.substr(slash);
+}
+
 class PosixFileStream : public FileStream {
  public:
   PosixFileStream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
@@ -122,7 +134,7 @@ class PosixFileSystem : public FileSystem {
     return std::make_unique<PosixFileStream>(fd, path);
   }
   std::unique_ptr<FileStream> Create(const std::string& path) override {
-    std::string host = Host(path);
+    std::string host = HostForNew(path);
     int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
       lastError_ = errno;
@@ -139,12 +151,12 @@ class PosixFileSystem : public FileSystem {
     return Check(::unlink(host.c_str()) == 0);
   }
   bool Rename(const std::string& from, const std::string& to, bool replace) override {
-    std::string hostTo = Host(to);
+    std::string hostTo = HostForNew(to);
     struct stat st;
     if (!replace && lstat(hostTo.c_str(), &st) == 0) return Fail(EEXIST);
     return Check(::rename(Host(from).c_str(), hostTo.c_str()) == 0);
   }
-  bool MakeDirectory(const std::string& path) override { return Check(::mkdir(Host(path).c_str(), 0755) == 0); }
+  bool MakeDirectory(const std::string& path) override { return Check(::mkdir(HostForNew(path).c_str(), 0755) == 0); }
   bool RemoveDir(const std::string& path) override { return Check(::rmdir(Host(path).c_str()) == 0); }
   uint32_t GetAttributes(const std::string& path) override {
     struct stat st;

@@ -91,3 +91,18 @@ TEST(FileSystem, FindsFilesWhateverTheirLetterCase) {
 
 }  // namespace
 }  // namespace zub
+
+namespace zub {
+namespace {
+
+TEST(FileSystem, NewFilesKeepTheirNameAndFindTheirDirectoryInAnyCase) {
+  testing::TempDir dir;
+  ASSERT_TRUE(FileSys().MakeDirectory(dir / "Sub"));
+  testing::WriteFile(dir / "SUB\\New.txt", "n");
+  auto entries = FileSys().Enumerate(dir / "Sub\\*.*");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].Name, "New.txt");
+}
+
+}  // namespace
+}  // namespace zub
