@@ -1,0 +1,81 @@
+# Shared helpers of the fault tests (faults/test_*.sh). Sourced by each test
+# with its output directory as $1; expects ZUB_ROOT and ZUB_ZUB (the zub tool),
+# and for the Windows runs ZUB_WIN_BUILD and ZUB_WINARCH.
+set -uo pipefail
+T=$1
+mkdir -p "$T"
+T=$(cd "$T" && pwd)
+FAULT_FAILS=0
+FAULT_MOUNTS=()
+
+fail() { echo "FAILED: $*"; FAULT_FAILS=$((FAULT_FAILS + 1)); }
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else fail "$what"; fi
+}
+expect_eq() {  # expect_eq DESCRIPTION EXPECTED ACTUAL
+  if [ "$2" == "$3" ]; then echo "ok: $1"; else fail "$1: expected [$2], got [$3]"; fi
+}
+contains() { grep -qF -- "$2" "$1"; }
+lacks() { ! grep -qF -- "$2" "$1"; }
+is_empty_dir() { [ -d "$1" ] && [ -z "$(ls -A "$1")" ]; }
+finish() {
+  [ "$FAULT_FAILS" = 0 ] && echo "all checks passed" || echo "$FAULT_FAILS checks failed"
+  [ "$FAULT_FAILS" = 0 ]
+  exit $?
+}
+
+# ramdisk DIR KILOBYTES [ro]: a small RAM disk mounted on DIR for this test.
+ramdisk() {
+  local dir=$1 kb=$2 opts="size=${2}k"
+  [ "${3:-}" = ro ] && opts+=",ro"
+  mkdir -p "$dir"
+  local sudo=""
+  [ "$(id -u)" = 0 ] || sudo="sudo -n"
+  if ! $sudo mount -t tmpfs -o "$opts" zubfault "$dir"; then
+    echo "cannot mount a RAM disk on $dir (this test needs root or password-less sudo)"
+    return 1
+  fi
+  FAULT_MOUNTS+=("$dir")
+}
+unmount_all() {
+  local sudo="" m
+  [ "$(id -u)" = 0 ] || sudo="sudo -n"
+  for m in "${FAULT_MOUNTS[@]}"; do $sudo umount "$m" 2>/dev/null || $sudo umount -l "$m" 2>/dev/null || true; done
+  FAULT_MOUNTS=()
+}
+
+# A list of "size name" of every file below DIR, for comparing trees.
+tree_list() { (cd "$1" && find . -type f -printf '%s %P\n' | sort); }
+# A digest of every file below DIR (names and bytes).
+tree_sum() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 -r sha1sum | sha1sum | cut -c1-40); }
+
+# stop_when_open PID FILE: waits until process PID (or a child of it) has FILE
+# open, stops that process and prints its pid and the file's read position.
+# Fails when PID ends first.
+stop_when_open() {
+  local pid=$1 file p fd link
+  file=$(readlink -f "$2")
+  local deadline=$((SECONDS + 60))
+  while [ $SECONDS -lt $deadline ]; do
+    for p in $(fault_pids "$pid"); do
+      for fd in /proc/"$p"/fd/*; do
+        link=$(readlink "$fd" 2>/dev/null) || continue
+        if [ "$link" = "$file" ]; then
+          kill -STOP "$p"
+          echo "$p $(awk '/^pos:/{print $2}' /proc/"$p"/fdinfo/"${fd##*/}" 2>/dev/null)"
+          return 0
+        fi
+      done
+    done
+    kill -0 "$pid" 2>/dev/null || return 1
+  done
+  return 1
+}
+# PID and its descendants.
+fault_pids() {
+  local p
+  echo "$1"
+  for p in $(cat /proc/"$1"/task/*/children 2>/dev/null); do fault_pids "$p"; done
+}
