@@ -57,6 +57,19 @@ TEST(CommittedStreams, HandBuiltLzhStream) {
   EXPECT_EQ(d.checksum, SumOf(text));
 }
 
+TEST(CommittedStreams, HandBuiltLzhStreamAcrossTreeRebuilds) {
+  // Long enough for the root count to reach its limit twice: a decoder that
+  // rebuilds the tree differently loses step with the coder and goes astray.
+  Bytes packed = FromArray(codec_lzh_rebuild, codec_lzh_rebuild_size);
+  Bytes text = FromArray(codec_lzh_rebuild_text, codec_lzh_rebuild_text_size);
+  Decoded d = Decode(coLZH, packed, static_cast<int32_t>(text.size()));
+  ASSERT_EQ(d.data.size(), text.size());
+  size_t firstDifference = 0;
+  while (firstDifference < text.size() && d.data[firstDifference] == text[firstDifference]) ++firstDifference;
+  EXPECT_EQ(firstDifference, text.size());
+  EXPECT_EQ(d.sourcePosition, static_cast<int64_t>(packed.size()));
+}
+
 TEST(HandBuiltStreams, Rle) {
   struct Row {
     Bytes stream;

@@ -5,6 +5,8 @@ codec_lh5_jlha.bin      a raw -lh5- stream made by the Debian jlha archiver from
 codec_lh5_jlha_text.bin the text it decodes to (cut out of jlha's LHA container)
 codec_lzh_hand.bin      a coLZH stream built here from the coding rules, with
 codec_lzh_hand_text.bin the text it decodes to
+codec_lzh_rebuild.bin   a longer coLZH stream built the same way, long enough for
+codec_lzh_rebuild_text.bin  the adaptive tree to be rebuilt twice
 
 Run it from any directory; it needs jlha (Debian package jlha-utils).
 """
@@ -77,6 +79,7 @@ class Tree:
             i += 2
         self.freq[self.T] = 0xFFFF
         self.parent[self.R] = 0
+        self.rebuilds = 0
 
     def code(self, s):
         bits = []
@@ -87,8 +90,35 @@ class Tree:
             node = up
         return bits[::-1]
 
+    def rebuild(self):
+        j = 0
+        for i in range(self.T):
+            if self.son[i] >= self.T:
+                self.freq[j] = (self.freq[i] + 1) // 2
+                self.son[j] = self.son[i]
+                j += 1
+        i = 0
+        for j in range(self.N, self.T):
+            f = self.freq[i] + self.freq[i + 1]
+            k = j - 1
+            while f < self.freq[k]:
+                k -= 1
+            k += 1
+            self.freq[k + 1:j + 1] = self.freq[k:j]
+            self.son[k + 1:j + 1] = self.son[k:j]
+            self.freq[k] = f
+            self.son[k] = i
+            i += 2
+        for i in range(self.T):
+            k = self.son[i]
+            self.parent[k] = i
+            if k < self.T:
+                self.parent[k + 1] = i
+
     def update(self, s):
-        assert self.freq[self.R] < 0x8000  # the sample stays far below a rebuild
+        if self.freq[self.R] == 0x8000:
+            self.rebuild()
+            self.rebuilds += 1
         n = self.parent[s + self.T]
         while True:
             self.freq[n] += 1
@@ -131,15 +161,13 @@ def offset_bits(offset):
     raise ValueError(offset)
 
 
-def lzh_hand_stream():
-    """Literals, a match into the space-filled window, an overlapping match."""
+def lzh_stream(steps):
+    """Codes (symbol, offset) steps: symbol < 256 a literal, else a match of
+    symbol - 253 bytes copied from offset + 1 bytes back (the window starts as
+    spaces). Returns the stream, the text and the number of tree rebuilds."""
     tree = Tree()
     bits = []
     out = bytearray()
-    # (symbol, offset): symbol < 256 a literal, else a match of symbol - 253 bytes
-    # copied from offset + 1 bytes back (the window starts as spaces).
-    steps = [(256 + 1, 700), (ord("Z"), None), (256 + 2, 0), (ord("u"), None), (ord("b"), None),
-             (256 + 7, 1), (256 + 57, 5), (ord("!"), None)]
     window = bytearray(b" " * 4036 + b"\0" * 60)
     r = 4036
     for symbol, offset in steps:
@@ -160,7 +188,32 @@ def lzh_hand_stream():
     while len(bits) % 8:
         bits.append(0)
     stream = bytes(int("".join(map(str, bits[i:i + 8])), 2) for i in range(0, len(bits), 8))
-    return stream, bytes(out)
+    return stream, bytes(out), tree.rebuilds
+
+
+def lzh_hand_steps():
+    """Literals, a match into the space-filled window, an overlapping match."""
+    return [(256 + 1, 700), (ord("Z"), None), (256 + 2, 0), (ord("u"), None), (ord("b"), None),
+            (256 + 7, 1), (256 + 57, 5), (ord("!"), None)]
+
+
+def lzh_rebuild_steps():
+    """About 70000 symbols: skewed literals and short matches, so that the
+    counts grow unevenly and each rebuild reorders the tree."""
+    steps = []
+    x = 12345
+    alphabet = b"eeeeeeeetttaaoinshrdlu \r\n.,"
+    produced = 0
+    for n in range(70000):
+        x = (x * 1103515245 + 12345) & 0x7FFFFFFF
+        if produced > 100 and (x >> 8) % 8 == 0:
+            length = 3 + (x >> 12) % 6
+            steps.append((256 + length - 3, (x >> 16) % min(produced, 4000)))
+            produced += length
+        else:
+            steps.append((alphabet[(x >> 10) % len(alphabet)], None))
+            produced += 1
+    return steps
 
 
 def write(name, data):
@@ -172,6 +225,10 @@ if __name__ == "__main__":
     text = sample_text()
     write("codec_lh5_jlha.bin", lh5_from_jlha(text))
     write("codec_lh5_jlha_text.bin", text)
-    stream, out = lzh_hand_stream()
+    stream, out, _ = lzh_stream(lzh_hand_steps())
     write("codec_lzh_hand.bin", stream)
     write("codec_lzh_hand_text.bin", out)
+    stream, out, rebuilds = lzh_stream(lzh_rebuild_steps())
+    assert rebuilds >= 2, rebuilds
+    write("codec_lzh_rebuild.bin", stream)
+    write("codec_lzh_rebuild_text.bin", out)
