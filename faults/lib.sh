@@ -51,20 +51,21 @@ tree_list() { (cd "$1" && find . -type f -printf '%s %P\n' | sort); }
 # A digest of every file below DIR (names and bytes).
 tree_sum() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 -r sha1sum | sha1sum | cut -c1-40); }
 
-# stop_when_open PID FILE: waits until process PID (or a child of it) has FILE
+# stop_when_open PID FILE: waits until process PID (or a descendant) has FILE
 # open, stops that process and prints its pid and the file's read position.
-# Fails when PID ends first.
+# Fails when PID ends first. Only shell builtins in the loop: the readers are
+# fast and a fork per look would miss them.
 stop_when_open() {
-  local pid=$1 file p fd link
-  file=$(readlink -f "$2")
+  local pid=$1 file=$2 p fd pos=""
   local deadline=$((SECONDS + 60))
   while [ $SECONDS -lt $deadline ]; do
-    for p in $(fault_pids "$pid"); do
+    fault_pids "$pid"
+    for p in "${FAULT_PIDS[@]}"; do
       for fd in /proc/"$p"/fd/*; do
-        link=$(readlink "$fd" 2>/dev/null) || continue
-        if [ "$link" = "$file" ]; then
+        if [[ $fd -ef $file ]]; then
           kill -STOP "$p"
-          echo "$p $(awk '/^pos:/{print $2}' /proc/"$p"/fdinfo/"${fd##*/}" 2>/dev/null)"
+          while read -r k v; do [ "$k" = pos: ] && pos=$v; done <"/proc/$p/fdinfo/${fd##*/}" 2>/dev/null
+          echo "$p $pos"
           return 0
         fi
       done
@@ -73,9 +74,17 @@ stop_when_open() {
   done
   return 1
 }
-# PID and its descendants.
+# FAULT_PIDS: PID and its descendants.
 fault_pids() {
-  local p
-  echo "$1"
-  for p in $(cat /proc/"$1"/task/*/children 2>/dev/null); do fault_pids "$p"; done
+  FAULT_PIDS=()
+  local queue=("$1") p kids
+  while [ ${#queue[@]} -gt 0 ]; do
+    p=${queue[0]}
+    queue=("${queue[@]:1}")
+    FAULT_PIDS+=("$p")
+    for t in /proc/"$p"/task/*/children; do
+      read -r -a kids <"$t" 2>/dev/null || true
+      queue+=("${kids[@]}")
+    done
+  done
 }
