@@ -4,16 +4,24 @@
 
 zub_wine() { "$ZUB_ROOT/scripts/wine-run" --arch "$ZUB_WINARCH" --prefix "$ZUB_PREFIX" "$@"; }
 
+# A prefix that was started once and shut down, for copying.
+zub_make_template() {
+  [ -f "$ZUB_PREFIX_TEMPLATE/.zub-ready" ] && return 0
+  local ws=/usr/lib/wine/wineserver
+  [ -x "$ws" ] || ws=wineserver
+  "$ZUB_ROOT/scripts/wine-run" --arch "$ZUB_WINARCH" --prefix "$ZUB_PREFIX_TEMPLATE" cmd /c exit >/dev/null 2>&1 || true
+  WINEPREFIX="$ZUB_PREFIX_TEMPLATE" "$ws" -k 2>/dev/null || true
+  WINEPREFIX="$ZUB_PREFIX_TEMPLATE" "$ws" -w 2>/dev/null || true
+  [ -f "$ZUB_PREFIX_TEMPLATE/.zub-ready" ]
+}
+
 # A fresh Wine prefix in $1. A template made once per $ZUB_PREFIX_TEMPLATE
 # is copied, which is much faster than a first start of Wine.
 zub_fresh_prefix() {
   ZUB_PREFIX=$1
   rm -rf "$ZUB_PREFIX" "$ZUB_PREFIX.log" "$ZUB_PREFIX.lock"
   if [ -n "${ZUB_PREFIX_TEMPLATE:-}" ]; then
-    if [ ! -f "$ZUB_PREFIX_TEMPLATE/.zub-ready" ]; then
-      "$ZUB_ROOT/scripts/wine-run" --arch "$ZUB_WINARCH" --prefix "$ZUB_PREFIX_TEMPLATE" cmd /c exit >/dev/null 2>&1 || true
-      WINEPREFIX="$ZUB_PREFIX_TEMPLATE" wineserver -w 2>/dev/null || true
-    fi
+    zub_make_template
     cp -a "$ZUB_PREFIX_TEMPLATE" "$ZUB_PREFIX"
   fi
   zub_wine --init >/dev/null 2>&1
