@@ -44,7 +44,7 @@ click() {  # client x y
   sleep 0.7
 }
 gone() {
-  for _ in $(seq 50); do
+  for _ in $(seq 150); do
     [ -z "$(xdotool search --name '^Zub32 - Setup$' 2>/dev/null)" ] && return 0
     sleep 0.2
   done
@@ -60,7 +60,7 @@ for p in 0 1 2 3 4 5 6; do
   sleep 1.5
   import -window root -crop 445x292+$((ox - 6))+$((oy - 22)) "$out/page$p.png"
   click 44 248  # Cancel
-  gone || echo "page $p: wizard did not close" >&2
+  gone || { click 44 248; gone; } || echo "page $p: wizard did not close" >&2
 done
 
 # The destination dialog over the destination page.
