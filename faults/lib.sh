@@ -17,6 +17,13 @@ check() {  # check DESCRIPTION COMMAND...
 expect_eq() {  # expect_eq DESCRIPTION EXPECTED ACTUAL
   if [ "$2" == "$3" ]; then echo "ok: $1"; else fail "$1: expected [$2], got [$3]"; fi
 }
+# A behaviour that is wrong but not ours to change here: shown, reported by
+# scripts/test-faults, not counted as a failure. known_gap DESCRIPTION COMMAND...
+known_gap() {
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else echo "KNOWN GAP: $what"; fi
+}
 contains() { grep -qF -- "$2" "$1"; }
 lacks() { ! grep -qF -- "$2" "$1"; }
 is_empty_dir() { [ -d "$1" ] && [ -z "$(ls -A "$1")" ]; }

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# install.exe (silent, under Wine) with a 2 MB RAM disk where it writes:
+#  - as the work folder's disk (the Windows Temp folder on the RAM disk): the
+#    expansion fails, "Error Expanding Files!!", exit 2, nothing installed,
+#    the work folder emptied;
+#  - as the destination drive R: the 3 MB payload file does not fit.
+. "$ZUB_ROOT/faults/lib.sh" "$1"
+. "$ZUB_ROOT/faults/setup_lib.sh"
+make_dist "$T/dist" || { fail "pack"; finish; }
+# Payload files anywhere on C: but in the distribution's copy.
+strays() { find "$ZUB_PREFIX/drive_c" -path "$ZUB_PREFIX/drive_c/zubdist" -prune -o \( -iname big.bin -o -iname notes.txt -o -iname readme.txt -o -iname 'zub fault' \) -print; }
+
+echo "---- the work folder's disk fills during the expansion"
+new_prefix prefix-work "$T/dist"
+ramdisk "$T/ramwork" 2048 || fail "RAM disk"
+rm -rf "$W/temp"
+ln -s "$T/ramwork" "$W/temp"
+silent_run
+expect_eq "work disk full: exit code 2" 2 "$STATUS"
+check "work disk full: Error Expanding Files!! shown" contains "$LOG" 'box message "Error Expanding Files!!"'
+check "work disk full: no wizard" lacks "$LOG" "wizard shown"
+check "work disk full: nothing installed" test ! -e "$ZUB_PREFIX/drive_c/Zub Fault"
+check "work disk full: work folder empty" work_folder_empty
+expect_eq "work disk full: no payload file on C:" "" "$(strays)"
+expect_eq "work disk full: nothing else left on the RAM disk" "" "$(find "$T/ramwork" -type f)"
+
+echo "---- the destination drive fills while the files are copied"
+new_prefix prefix-dest "$T/dist"
+# Room for the setup program, its script and the small files, not for big.bin.
+ramdisk "$T/ramdest" $(($(stat -c %s "$T/dist/install.exe") / 1024 + 1500)) || fail "RAM disk"
+map_drive R "$T/ramdest"
+silent_run 'R:\Zub Fault'
+echo "on R: $(cd "$T/ramdest" && find . -type f -printf '%s %P, ')"
+D=$T/ramdest/Zub\ Fault
+for f in readme.txt notes.txt; do
+  check "dest full: $f installed whole" cmp -s "$T/payload/$f" "$(zub_find_ci "$D" "$f")"
+done
+check "dest full: no part of big.bin left on R:" test -z "$(zub_find_ci "$D" big.bin)"
+# The install run passes over a payload file it cannot copy and reports the
+# install as complete.
+known_gap "dest full: the failed copy of big.bin is reported (exit code not 0)" test "$STATUS" != 0
+check "dest full: the log names big.bin" contains "$LOG" "big.bin"
+check "dest full: work folder empty" work_folder_empty
+expect_eq "dest full: no payload file on C:" "" "$(strays)"
+finish
