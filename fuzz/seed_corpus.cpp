@@ -5,8 +5,10 @@
 //
 // The inputs follow each target's framing (its leading option bytes), so the
 // fuzzer starts deep in the code instead of at the first header check.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
