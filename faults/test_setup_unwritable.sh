@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# install.exe (silent, under Wine) where its writes are refused: a read-only
+# file in the destination, a registry key that cannot be written (one whose
+# name is longer than the registry takes: Wine enforces no key permissions
+# for us to deny), an INI file on a drive mounted read-only.
+. "$ZUB_ROOT/faults/lib.sh" "$1"
+. "$ZUB_ROOT/faults/setup_lib.sh"
+
+echo "---- a read-only file in the destination"
+make_dist "$T/dist" || { fail "pack"; finish; }
+new_prefix prefix-ro "$T/dist"
+D=$ZUB_PREFIX/drive_c/Zub\ Fault
+mkdir -p "$D"
+printf 'old read me\r\n' >"$D/readme.txt"
+zub_wine attrib +r 'C:\Zub Fault\readme.txt' >/dev/null 2>&1
+silent_run
+expect_eq "read-only: the old file is kept whole" "old read me" "$(tr -d '\r' <"$D/readme.txt")"
+check "read-only: it is still read-only" test ! -w "$D/readme.txt" -o "$(id -u)" = 0 -a "$(stat -c %a "$D/readme.txt")" = 444
+for f in big.bin notes.txt; do check "read-only: $f installed" cmp -s "$T/payload/$f" "$D/$f"; done
+check "read-only: the INI key is written" grep -qi '^Program=C:\\Zub Fault\\readme.txt' <(tr -d '\r' <"$(zub_find_ci "$W" zubfault.ini)")
+check "read-only: work folder empty" work_folder_empty
+# The install run passes over a file it cannot replace and reports the
+# install as complete.
+known_gap "read-only: the file left unreplaced is reported (exit code not 0)" test "$STATUS" != 0
+
+echo "---- a registry key that cannot be written"
+longKey=$(printf 'k%.0s' $(seq 300))  # a key name holds at most 255 characters
+make_dist "$T/dist-reg" zubfault.ini "Software\\Zubcraft\\$longKey" 100 || { fail "pack"; finish; }
+new_prefix prefix-reg "$T/dist-reg"
+D=$ZUB_PREFIX/drive_c/Zub\ Fault
+silent_run
+expect_eq "registry: exit code 2 (failed)" 2 "$STATUS"
+check "registry: the failure is shown to the user" grep -qF "box message \"Failed to create key \\Software\\Zubcraft\\$longKey\\Settings\"" "$LOG"
+check "registry: the log says the install failed" contains "$LOG" "install failed:"
+check "registry: no completion message" lacks "$LOG" "has be completed"
+expect_eq "registry: no key written" "" "$(zub_wine reg query 'HKCU\Software\Zubcraft' 2>/dev/null | tr -d '\r' | grep -F kkk)"
+check "registry: files before it installed" cmp -s "$T/payload/notes.txt" "$D/notes.txt"
+check "registry: the INI key before it written" grep -qi '^Program=' <(tr -d '\r' <"$(zub_find_ci "$W" zubfault.ini)")
+check "registry: work folder empty" work_folder_empty
+
+echo "---- an INI file on a read-only drive"
+make_dist "$T/dist-ini" 'S:\zubfault.ini' 'Software\Zubcraft\Zub Fault' 100 || { fail "pack"; finish; }
+new_prefix prefix-ini "$T/dist-ini"
+D=$ZUB_PREFIX/drive_c/Zub\ Fault
+ramdisk "$T/ramro" 256 ro || fail "read-only RAM disk"
+map_drive S "$T/ramro"
+silent_run
+expect_eq "INI: exit code 2 (failed)" 2 "$STATUS"
+check "INI: the failure is shown to the user" grep -qiE '^box .*zubfault.ini' "$LOG"
+check "INI: the log says the install failed" contains "$LOG" "install failed:"
+check "INI: no completion message" lacks "$LOG" "has be completed"
+expect_eq "INI: nothing on the read-only drive" "" "$(ls -A "$T/ramro")"
+expect_eq "INI: no registry value after it" "" "$(reg_value 'Software\Zubcraft\Zub Fault\Settings' InstallPath)"
+check "INI: files before it installed" cmp -s "$T/payload/notes.txt" "$D/notes.txt"
+check "INI: work folder empty" work_folder_empty
+finish
