@@ -17,6 +17,7 @@ macro(zub_archive_codec_targets)
       ${CMAKE_CURRENT_LIST_DIR}/tests/codec_roundtrip_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/codec_run_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/codec_stream_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/codec_lh5_reference_test.cpp
       LIBS zub_archive)
     # The committed byte-exact streams, compiled in so that the tests need no
     # data path (the Windows tests run under Wine).
