@@ -57,7 +57,7 @@ for p in 0 1 2 3 4 5 6; do
   rm -rf "$(dir_of wz$p)"
   "${wine_run[@]}" "$show" "C:\\users\\Public\\wz$p" page "$p" >/dev/null 2>&1 &
   origin
-  sleep 1.5
+  sleep 3
   import -window root -crop 445x292+$((ox - 6))+$((oy - 22)) "$out/page$p.png"
   click 44 248  # Cancel
   gone || { click 44 248; gone; } || echo "page $p: wizard did not close" >&2
