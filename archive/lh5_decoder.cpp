@@ -21,9 +21,9 @@ constexpr size_t kOutputSpan = 32768;
 constexpr size_t kBufferSize = kDictionarySize + kOutputSpan + kLongestMatch + 16;
 
 inline uint64_t LoadBigEndian64(const uint8_t* p) {
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   uint64_t v;
   std::memcpy(&v, p, 8);
-#if defined(__GNUC__)
   return __builtin_bswap64(v);
 #else
   uint64_t r = 0;
