@@ -6,7 +6,7 @@ T=$1
 mkdir -p "$T"
 T=$(cd "$T" && pwd)
 E2E_FAILS=0
-trap 'zub_stop_xvfb; zub_stop_prefix' EXIT
+trap 'zub_stop_prefix; zub_stop_xvfb' EXIT
 
 INSTALL_DIR='C:\Program Files\Zub Demo'
 TITLE='Zub Demo 1.0'

@@ -15,6 +15,17 @@ check "decline: completion message not shown" bash -c "! grep -q 'has be complet
 check "decline: nothing installed" nothing_installed
 check "decline: work folder empty" work_folder_empty
 
+echo "---- an unknown option, and a source directory that does not exist"
+STATUS=0
+msg=$(zub_wine "$ZUB_PREFIX/drive_c/zubdist/install.exe" /SILENT /QUIET "$SRC" 2>&1) || STATUS=$?
+echo "$msg"
+expect_eq "unknown option: exit code" 2 "$STATUS"
+check "unknown option: the message names it" grep -qF "Unknown option /QUIET" <<<"$msg"
+answers Licence=accept
+silent_run 'C:\no such dir'
+expect_eq "missing source directory: exit code" 2 "$STATUS"
+check "missing source directory: nothing installed" nothing_installed
+
 echo "---- a missing segment"
 new_prefix prefix-missing
 rm -f "$ZUB_PREFIX/drive_c/zubdist/disk.002"

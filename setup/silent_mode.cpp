@@ -211,6 +211,7 @@ ui::BoxAnswer SilentAnswerSource::Answer(const ui::BoxRecord& box, std::string& 
       break;
     case ui::BoxKind::Exception:
       failed_ = true;
+      if (OnErrorShown) OnErrorShown();
       break;
     case ui::BoxKind::Message:
       if (box.Text == "Error Expanding Files!!") failed_ = true;
@@ -389,6 +390,8 @@ int RunSilentSetup(const SetupCommandLine& commandLine, const std::function<void
         if (restart) restart();
       };
       if (configure) configure(m);
+      // A failed start leaves the main screen up for a person to close it.
+      source.OnErrorShown = [&headless, &m] { headless.At(headless.Now(), [&m] { m.Close(); }); };
       WizardForms* forms = CurrentWizardForms();
       if (!forms || !forms->Zub) return;
       TZub& z = *forms->Zub;

@@ -95,6 +95,8 @@ class SilentAnswerSource : public ui::AnswerSource {
   bool SawCancelledMessage() const { return cancelledMessage_; }
   bool SawCompletedMessage() const { return completedMessage_; }
   void MarkFailed() { failed_ = true; }
+  // Called after an error box: nobody is there to close what stays open.
+  std::function<void()> OnErrorShown;
 
  private:
   const SilentAnswers& answers_;
