@@ -10,6 +10,7 @@ using namespace ui;
 TForm3::TForm3(TMainSetup& mainSetup) : TForm("Form3"), main_(mainSetup) {
   SetCaption("Select Directory");
   SetBorderStyle(TFormBorderStyle::Dialog);
+  SetStayOnTop(true);
   SetPosition(TPosition::ScreenCenter);
   SetClientSize(238, 296);
 

@@ -51,6 +51,12 @@ void TForm::SetNoBorderIcons(bool on) {
   Changed();
 }
 
+void TForm::SetStayOnTop(bool on) {
+  if (stayOnTop_ == on) return;
+  stayOnTop_ = on;
+  Changed();
+}
+
 void TForm::SetWindowState(TWindowState s) {
   windowState_ = s;
   Changed();

@@ -79,6 +79,9 @@ class TForm : public TContainer {
   // No system menu, minimise or maximise boxes (a tool window without a close box).
   bool NoBorderIcons() const { return noBorderIcons_; }
   void SetNoBorderIcons(bool on);
+  // Stays above the other windows, whichever is active.
+  bool StayOnTop() const { return stayOnTop_; }
+  void SetStayOnTop(bool on);
   TWindowState WindowState() const { return windowState_; }
   void SetWindowState(TWindowState s);
   TPosition Position() const { return position_; }
@@ -124,6 +127,7 @@ class TForm : public TContainer {
  private:
   TFormBorderStyle borderStyle_ = TFormBorderStyle::Sizeable;
   bool noBorderIcons_ = false;
+  bool stayOnTop_ = false;
   TWindowState windowState_ = TWindowState::Normal;
   TPosition position_ = TPosition::Designed;
   TMarsCaption caption_;

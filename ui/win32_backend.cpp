@@ -18,6 +18,10 @@ namespace {
 const char kFormClass[] = "ZubForm";
 const char kContainerClass[] = "ZubContainer";
 const char kControlProp[] = "ZubControl";
+// Set on a flat button while the mouse is over it.
+const char kHotProp[] = "ZubHot";
+// The system's window procedure of a subclassed control.
+const char kBaseProcProp[] = "ZubBaseProc";
 
 struct BackendState {
   std::map<UINT_PTR, TTimer*> timerById;
@@ -117,6 +121,10 @@ class FormPeer : public WindowPeer {
         SetWindowPos(hwnd_, nullptr, form.Left(), form.Top(), r.right - r.left, r.bottom - r.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    bool topmost = (GetWindowLongA(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    if (topmost != form.StayOnTop())
+      SetWindowPos(hwnd_, form.StayOnTop() ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (!(form.CaptionPainter() == painted_)) {
       painted_ = form.CaptionPainter();
       RedrawWindow(hwnd_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
@@ -172,20 +180,34 @@ class NativePeer : public WindowPeer {
       else if (auto* radio = dynamic_cast<TRadioButton*>(&control_))
         SendMessageA(hwnd_, BM_SETCHECK, radio->Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
     }
+    // Owner-drawn: ticks, glyphs and the enabled look are ours to repaint.
+    if (dynamic_cast<TRxCheckListBox*>(&control_) || dynamic_cast<TRxSpeedButton*>(&control_)) {
+      if (!control_.Enabled() || !control_.Visible()) RemovePropA(hwnd_, kHotProp);
+      InvalidateRect(hwnd_, nullptr, FALSE);
+    }
   }
 
  private:
   void SyncList(TListBox& list) {
     bool combo = dynamic_cast<TComboBox*>(&list) != nullptr;
-    auto* checks = dynamic_cast<TRxCheckListBox*>(&list);
     std::vector<std::string> shown;
-    for (int i = 0; i < list.Items.Count(); ++i)
-      shown.push_back(checks ? std::string(checks->Checked(i) ? "[X] " : "[  ] ") + list.Items[i] : list.Items[i]);
+    for (int i = 0; i < list.Items.Count(); ++i) shown.push_back(list.Items[i]);
     if (shown != shown_) {
       shown_ = shown;
       SendMessageA(hwnd_, combo ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
       for (const std::string& s : shown)
         SendMessageA(hwnd_, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+    }
+    if (dynamic_cast<TRxCheckListBox*>(&list)) {
+      // Owner-drawn: the rows follow the font, never smaller than the tick box.
+      TEXTMETRICA tm{};
+      HDC dc = GetDC(hwnd_);
+      HGDIOBJ old = SelectObject(dc, FontHandle(list.Font()));
+      GetTextMetricsA(dc, &tm);
+      SelectObject(dc, old);
+      ReleaseDC(hwnd_, dc);
+      int height = std::max<int>(tm.tmHeight + 1, kCheckBoxSize + 2);
+      if (SendMessageA(hwnd_, LB_GETITEMHEIGHT, 0, 0) != height) SendMessageA(hwnd_, LB_SETITEMHEIGHT, 0, height);
     }
     SendMessageA(hwnd_, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(list.ItemIndex()), 0);
   }
@@ -224,6 +246,58 @@ HWND HandleOf(const TControl* c) {
 }
 
 // ---- window procedure of forms and containers ----
+
+void ToggleCheck(TRxCheckListBox& checks, int index) {
+  if (index < 0 || index >= checks.Items.Count()) return;
+  RunHandler([&] {
+    checks.SetChecked(index, !checks.Checked(index));
+    if (checks.OnClickCheck) checks.OnClickCheck(index);
+  });
+}
+
+// Check list boxes: a click on an item's box, or Space, toggles its tick.
+// Flat buttons: follow the mouse so they can show raised under it.
+LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto base = reinterpret_cast<WNDPROC>(GetPropA(hwnd, kBaseProcProp));
+  if (!base) return DefWindowProcA(hwnd, msg, wp, lp);
+  TControl* c = ControlOf(hwnd);
+  if (auto* checks = dynamic_cast<TRxCheckListBox*>(c)) {
+    if (msg == WM_LBUTTONDOWN && checks->Enabled()) {
+      int x = static_cast<short>(LOWORD(lp));
+      LRESULT hit = SendMessageA(hwnd, LB_ITEMFROMPOINT, 0, lp);
+      LRESULT r = CallWindowProcA(base, hwnd, msg, wp, lp);
+      if (HIWORD(hit) == 0 && x < kCheckListBoxWidth + 2 && IsWindow(hwnd))
+        ToggleCheck(*checks, static_cast<int>(LOWORD(hit)));
+      return r;
+    }
+    if (msg == WM_KEYDOWN && wp == VK_SPACE && checks->Enabled()) {
+      ToggleCheck(*checks, static_cast<int>(SendMessageA(hwnd, LB_GETCARETINDEX, 0, 0)));
+      return 0;
+    }
+  } else if (dynamic_cast<TRxSpeedButton*>(c)) {
+    if (msg == WM_MOUSEMOVE && !GetPropA(hwnd, kHotProp)) {
+      SetPropA(hwnd, kHotProp, reinterpret_cast<HANDLE>(1));
+      TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
+      TrackMouseEvent(&track);
+      InvalidateRect(hwnd, nullptr, FALSE);
+    } else if (msg == WM_MOUSELEAVE) {
+      RemovePropA(hwnd, kHotProp);
+      InvalidateRect(hwnd, nullptr, FALSE);
+    }
+  }
+  if (msg == WM_NCDESTROY) {
+    RemovePropA(hwnd, kHotProp);
+    RemovePropA(hwnd, kBaseProcProp);
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
+  }
+  return CallWindowProcA(base, hwnd, msg, wp, lp);
+}
+
+void Subclass(HWND hwnd) {
+  auto base = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hwnd, GWLP_WNDPROC));
+  SetPropA(hwnd, kBaseProcProp, reinterpret_cast<HANDLE>(base));
+  SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc));
+}
 
 TControl* GraphicAt(TContainer& container, int x, int y) {
   const auto& children = container.Controls();
@@ -331,6 +405,26 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       if (lp) Command(reinterpret_cast<HWND>(lp), HIWORD(wp));
       return 0;
+    case WM_MEASUREITEM: {
+      // Sent while the list is being created, before it is known: a first
+      // guess that SyncList corrects from the font.
+      auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      m->itemHeight = kCheckBoxSize + 3;
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      TControl* c = ControlOf(item.hwndItem);
+      if (auto* checks = dynamic_cast<TRxCheckListBox*>(c)) {
+        PaintCheckListItem(item, *checks);
+        return TRUE;
+      }
+      if (auto* button = dynamic_cast<TRxSpeedButton*>(c)) {
+        PaintSpeedButton(item, *button, GetPropA(item.hwndItem, kHotProp) != nullptr);
+        return TRUE;
+      }
+      break;
+    }
     case WM_SIZE:
       if (form && wp != SIZE_MINIMIZED) {
         auto* peer = static_cast<WindowPeer*>(form->Peer.get());
@@ -465,7 +559,11 @@ void Win32Backend::Impl::CreatePeer(TControl& control) {
     return;
   }
   const char* cls = "BUTTON";
-  if (auto* button = dynamic_cast<TButton*>(&control)) {
+  bool subclass = false;
+  if (dynamic_cast<TRxSpeedButton*>(&control)) {
+    style |= WS_TABSTOP | BS_OWNERDRAW;
+    subclass = true;
+  } else if (auto* button = dynamic_cast<TButton*>(&control)) {
     style |= WS_TABSTOP | (button->Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
   } else if (dynamic_cast<TCheckBox*>(&control)) {
     style |= WS_TABSTOP | BS_CHECKBOX;
@@ -490,6 +588,10 @@ void Win32Backend::Impl::CreatePeer(TControl& control) {
     cls = "LISTBOX";
     style |= WS_TABSTOP | LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT;
     exStyle |= WS_EX_CLIENTEDGE;
+    if (dynamic_cast<TRxCheckListBox*>(&control)) {
+      style |= LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
+      subclass = true;
+    }
   } else if (dynamic_cast<TProgressBar*>(&control)) {
     cls = PROGRESS_CLASSA;
   } else {
@@ -498,6 +600,7 @@ void Win32Backend::Impl::CreatePeer(TControl& control) {
   HWND h = CreateWindowExA(exStyle, cls, "", style, control.Left(), control.Top(), control.Width(), control.Height(),
                            parent, nullptr, inst, nullptr);
   control.Peer = std::make_unique<NativePeer>(control, h);
+  if (subclass) Subclass(h);
   control.Peer->Sync();
 }
 
@@ -535,6 +638,7 @@ void Win32Backend::AttachForm(TForm& form) {
     case TFormBorderStyle::Sizeable: style |= WS_OVERLAPPEDWINDOW; break;
   }
   if (!form.NoBorderIcons() && form.BorderStyle() != TFormBorderStyle::None) style |= WS_SYSMENU;
+  if (form.StayOnTop()) exStyle |= WS_EX_TOPMOST;
   RECT r{0, 0, form.ClientWidth(), form.ClientHeight()};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   // Later forms are owned by the main form, so they stay above it.

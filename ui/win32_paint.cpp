@@ -387,4 +387,141 @@ HICON IconFromPicture(const TPicture& picture) {
   return icon;
 }
 
+
+namespace {
+
+void FillColor(HDC dc, const RECT& r, COLORREF rgb) {
+  HBRUSH b = CreateSolidBrush(rgb);
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+}
+
+// Light top-left and dark bottom-right (raised), or the other way (sunken).
+void Edge3D(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight) {
+  FillColor(dc, RECT{r.left, r.top, r.right - 1, r.top + 1}, topLeft);
+  FillColor(dc, RECT{r.left, r.top, r.left + 1, r.bottom - 1}, topLeft);
+  FillColor(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+  FillColor(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+}
+
+// $00BBGGRR to the 0xAARRGGBB of picture pixels, opaque.
+uint32_t PixelOf(TColor color) {
+  uint32_t rgb = ColorToRGB(color);
+  return 0xFF000000u | (static_cast<uint32_t>(RedOf(rgb)) << 16) | (static_cast<uint32_t>(GreenOf(rgb)) << 8) |
+         static_cast<uint32_t>(BlueOf(rgb));
+}
+
+// The glyph as a disabled button shows it: opaque pixels in a light embossed
+// grey, so the picture's shape stays readable.
+TPicture GreyedGlyph(const TPicture& glyph) {
+  const TPictureData& data = *glyph.Data();
+  std::vector<uint32_t> px(data.Frames[0].Pixels.size(), 0);
+  const uint32_t shadow = PixelOf(clBtnShadow);
+  const uint32_t light = PixelOf(clBtnHighlight);
+  auto opaque = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < data.Width && y < data.Height &&
+           (data.Frames[0].Pixels[static_cast<size_t>(y) * data.Width + x] >> 24) >= 128;
+  };
+  for (int y = 0; y < data.Height; ++y)
+    for (int x = 0; x < data.Width; ++x) {
+      size_t i = static_cast<size_t>(y) * data.Width + x;
+      if (opaque(x, y))
+        px[i] = shadow;
+      else if (opaque(x - 1, y - 1))
+        px[i] = light;
+    }
+  return TPicture::FromFrames(TPictureFormat::Bitmap, data.Width, data.Height, {{std::move(px), 0}});
+}
+
+}  // namespace
+
+void PaintCheckListItem(const DRAWITEMSTRUCT& item, const TRxCheckListBox& list) {
+  HDC dc = item.hDC;
+  RECT r = item.rcItem;
+  bool selected = (item.itemState & ODS_SELECTED) != 0;
+  FillColor(dc, r, ColorToRGB(list.Color()));
+  if (item.itemID == static_cast<UINT>(-1) || static_cast<int>(item.itemID) >= list.Items.Count()) return;
+  int index = static_cast<int>(item.itemID);
+
+  // The box: sunken, window-coloured inside, greyed when the list is disabled.
+  int top = r.top + (r.bottom - r.top - kCheckBoxSize) / 2;
+  RECT box{r.left + 2, top, r.left + 2 + kCheckBoxSize, top + kCheckBoxSize};
+  Edge3D(dc, box, ColorToRGB(clBtnShadow), ColorToRGB(clBtnHighlight));
+  RECT inner{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
+  Edge3D(dc, inner, RGB(0x40, 0x40, 0x40), ColorToRGB(clBtnFace));
+  RECT face{inner.left + 1, inner.top + 1, inner.right - 1, inner.bottom - 1};
+  FillColor(dc, face, ColorToRGB(list.Enabled() ? clWindow : clBtnFace));
+  if (list.Checked(index)) {
+    // A tick three pixels thick: down to the lower third, then up to the right.
+    COLORREF tick = ColorToRGB(list.Enabled() ? clWindowText : clGrayText);
+    int x0 = face.left + 1, y0 = face.top + 3;
+    for (int i = 0; i < 7; ++i) {
+      int y = i < 3 ? y0 + i : y0 + 4 - i;
+      FillColor(dc, RECT{x0 + i, y, x0 + i + 1, y + 3}, tick);
+    }
+  }
+
+  RECT text{r.left + kCheckListBoxWidth + 1, r.top, r.right, r.bottom};
+  SIZE size{};
+  const std::string& s = list.Items[index];
+  HGDIOBJ oldFont = SelectObject(dc, FontHandle(list.Font()));
+  GetTextExtentPoint32A(dc, s.c_str(), static_cast<int>(s.size()), &size);
+  RECT mark{text.left - 1, r.top, std::min<LONG>(r.right, text.left + size.cx + 2), r.bottom};
+  if (selected) FillColor(dc, mark, ColorToRGB(clHighlight));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ColorToRGB(!list.Enabled() ? clGrayText : selected ? clHighlightText : list.Font().Color));
+  DrawTextA(dc, s.c_str(), static_cast<int>(s.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &mark);
+  SelectObject(dc, oldFont);
+}
+
+void PaintSpeedButton(const DRAWITEMSTRUCT& item, const TRxSpeedButton& button, bool hot) {
+  HDC dc = item.hDC;
+  RECT r = item.rcItem;
+  bool pressed = (item.itemState & ODS_SELECTED) != 0;
+  bool disabled = (item.itemState & ODS_DISABLED) != 0 || !button.Enabled();
+  const TControl* parent = button.Parent();
+  FillColor(dc, r, ColorToRGB(parent ? parent->Color() : clBtnFace));
+  if (!disabled) {
+    if (pressed)
+      Edge3D(dc, r, ColorToRGB(clBtnShadow), ColorToRGB(clBtnHighlight));
+    else if (hot || !button.Flat())
+      Edge3D(dc, r, ColorToRGB(clBtnHighlight), ColorToRGB(clBtnShadow));
+  }
+
+  HGDIOBJ oldFont = SelectObject(dc, FontHandle(button.Font()));
+  const std::string& caption = button.Caption();
+  RECT measured{0, 0, 0, 0};
+  if (!caption.empty()) DrawTextA(dc, caption.c_str(), -1, &measured, DT_CALCRECT | DT_SINGLELINE);
+  const TPicture& glyph = button.Glyph();
+  int glyphW = glyph.Empty() ? 0 : glyph.Width(), glyphH = glyph.Empty() ? 0 : glyph.Height();
+  int spacing = glyphW && !caption.empty() ? 4 : 0;
+  int total = glyphW + spacing + measured.right;
+  int shift = pressed ? 1 : 0;
+  int x = r.left + (r.right - r.left - total) / 2 + shift;
+  int midY = (r.top + r.bottom) / 2 + shift;
+  if (glyphW) {
+    RECT g{x, midY - glyphH / 2, x + glyphW, midY - glyphH / 2 + glyphH};
+    PaintPictureFrame(dc, disabled ? GreyedGlyph(glyph) : glyph, 0, g, false, false);
+  }
+  RECT text{x + glyphW + spacing, r.top + shift, r.right, r.bottom + shift};
+  SetBkMode(dc, TRANSPARENT);
+  UINT flags = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+  if (disabled) {
+    RECT light = text;
+    OffsetRect(&light, 1, 1);
+    SetTextColor(dc, ColorToRGB(clBtnHighlight));
+    DrawTextA(dc, caption.c_str(), -1, &light, flags);
+    SetTextColor(dc, ColorToRGB(clBtnShadow));
+  } else {
+    SetTextColor(dc, ColorToRGB(button.Font().Color));
+  }
+  DrawTextA(dc, caption.c_str(), -1, &text, flags);
+  if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
+    RECT focus{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
+    DrawFocusRect(dc, &focus);
+  }
+  SelectObject(dc, oldFont);
+}
+
 }  // namespace zub::ui

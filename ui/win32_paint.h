@@ -32,6 +32,17 @@ void PaintBevel(HDC dc, RECT& box, TBevelCut cut, int width);
 // colours and the application name in bold before the caption.
 void PaintCaptionBar(HWND hwnd, const TForm& form, bool active);
 
+// Owner-drawn check list item: a sunken box with a tick when the item is
+// ticked, then the item's text. The box takes the first CheckListBoxWidth
+// pixels of the item (clicks there toggle the tick).
+constexpr int kCheckBoxSize = 13;
+constexpr int kCheckListBoxWidth = kCheckBoxSize + 4;
+void PaintCheckListItem(const DRAWITEMSTRUCT& item, const TRxCheckListBox& list);
+
+// Owner-drawn flat button: flat at rest, raised under the mouse, sunken while
+// pressed, greyed when disabled; the glyph left of the caption, both centred.
+void PaintSpeedButton(const DRAWITEMSTRUCT& item, const TRxSpeedButton& button, bool hot);
+
 // A 32-bit icon from a picture (first frame).
 HICON IconFromPicture(const TPicture& picture);
 

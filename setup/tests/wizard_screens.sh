@@ -25,6 +25,8 @@ trap 'kill "$xvfb" 2>/dev/null' EXIT
 export DISPLAY=":$num"
 sleep 2
 "${wine_run[@]}" --init >/dev/null 2>&1
+# No window manager runs here: let Wine draw every frame and title bar itself.
+"${wine_run[@]}" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
 
 # The wizard's client origin on the screen: the window's frame position plus
 # the frame (3 pixels at the side, the title bar above).
