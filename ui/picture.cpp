@@ -106,4 +106,35 @@ TPicture TPicture::LoadFromFile(const std::string& path) {
   return FromFrames(format, width, height, std::move(frames));
 }
 
+std::string IconFileBytes(const TPicture& picture) {
+  if (picture.Empty() || picture.Width() > 256 || picture.Height() > 256)
+    throw EInvalidGraphic("Cannot store this picture as an icon");
+  const TPictureData& data = *picture.Data();
+  const int w = data.Width, h = data.Height;
+  const std::vector<uint32_t>& px = data.Frames[0].Pixels;
+  std::string out;
+  auto put8 = [&](uint32_t v) { out.push_back(static_cast<char>(v & 0xFF)); };
+  auto put16 = [&](uint32_t v) { put8(v), put8(v >> 8); };
+  auto put32 = [&](uint32_t v) { put16(v), put16(v >> 16); };
+  const uint32_t maskStride = ((static_cast<uint32_t>(w) + 31) / 32) * 4;
+  const uint32_t imageSize = 40 + static_cast<uint32_t>(w * h) * 4 + maskStride * static_cast<uint32_t>(h);
+  // Directory: one image; 256 is written as 0.
+  put16(0), put16(1), put16(1);
+  put8(w & 0xFF), put8(h & 0xFF), put8(0), put8(0), put16(1), put16(32), put32(imageSize), put32(6 + 16);
+  // The image: a bitmap header of twice the height (colour and mask), rows bottom up.
+  put32(40), put32(static_cast<uint32_t>(w)), put32(static_cast<uint32_t>(h * 2)), put16(1), put16(32), put32(0);
+  put32(static_cast<uint32_t>(w * h) * 4 + maskStride * static_cast<uint32_t>(h)), put32(0), put32(0), put32(0),
+      put32(0);
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = 0; x < w; ++x) put32(px[static_cast<size_t>(y) * w + x]);  // 0xAARRGGBB is BGRA in memory
+  // The mask: set where the pixel is transparent, for systems that ignore the alpha.
+  for (int y = h - 1; y >= 0; --y) {
+    std::string row(maskStride, '\0');
+    for (int x = 0; x < w; ++x)
+      if ((px[static_cast<size_t>(y) * w + x] >> 24) == 0) row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
+    out += row;
+  }
+  return out;
+}
+
 }  // namespace zub::ui

@@ -57,6 +57,10 @@ class TPicture {
   std::shared_ptr<const TPictureData> data_;
 };
 
+// The bytes of an .ico file holding the picture's first frame as one 32-bit
+// image with its transparency mask (pictures up to 256 x 256).
+std::string IconFileBytes(const TPicture& picture);
+
 // Starts the system's picture codecs (once per process); LoadFromFile does it itself.
 void StartPictureCodecs();
 

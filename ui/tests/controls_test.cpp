@@ -198,5 +198,28 @@ TEST_F(HeadlessTest, PngAndJpegPicturesDecode) {
   }
 }
 
+TEST_F(HeadlessTest, IconFileBytesDecodeToThePicture) {
+  // An odd width, so the mask rows need padding; transparent and opaque pixels.
+  const int w = 20, h = 12;
+  std::vector<uint32_t> px(w * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      px[y * w + x] = (x + y) % 3 == 0 ? 0x00000000u : 0xFF000000u | (x * 12u << 16) | (y * 20u << 8) | 0x40u;
+  TPicture picture = TPicture::FromFrames(TPictureFormat::Icon, w, h, {{px, 0}});
+  zub::testing::TempDir dir;
+  zub::testing::WriteFile(dir / "p.ico", IconFileBytes(picture));
+  TPicture back = TPicture::LoadFromFile(dir / "p.ico");
+  ASSERT_EQ(back.Width(), w);
+  ASSERT_EQ(back.Height(), h);
+  const std::vector<uint32_t>& got = back.Data()->Frames[0].Pixels;
+  for (int i = 0; i < w * h; ++i) {
+    if (px[i] >> 24)
+      EXPECT_EQ(got[i], px[i]) << i;
+    else
+      EXPECT_EQ(got[i] >> 24, 0u) << i;
+  }
+  EXPECT_THROW(IconFileBytes(TPicture()), EInvalidGraphic);
+}
+
 }  // namespace
 }  // namespace zub::ui
