@@ -77,9 +77,15 @@ stop_when_open() {
         fi
       done
     done
-    kill -0 "$pid" 2>/dev/null || return 1
+    fault_alive "$pid" || return 1
   done
   return 1
+}
+# True while PID runs (a child that ended but is not waited for yet does not).
+fault_alive() {
+  local state=""
+  read -r _ _ state _ <"/proc/$1/stat" 2>/dev/null || return 1
+  [ "$state" != Z ]
 }
 # FAULT_PIDS: PID and its descendants.
 fault_pids() {
@@ -90,7 +96,8 @@ fault_pids() {
     queue=("${queue[@]:1}")
     FAULT_PIDS+=("$p")
     for t in /proc/"$p"/task/*/children; do
-      read -r -a kids <"$t" 2>/dev/null || true
+      kids=()
+      [ -e "$t" ] && { read -r -a kids <"$t"; } 2>/dev/null
       queue+=("${kids[@]}")
     done
   done

@@ -49,19 +49,28 @@ new_prefix() {
 }
 
 # silent_run [DESTINATION]: runs install.exe /SILENT from C:\zubdist; sets
-# STATUS and LOG (the log file, CR removed).
-silent_run() {
+# STATUS and LOG (the log file, CR removed). silent_start starts it in the
+# background (RUN_PID), silent_wait waits for it.
+silent_start() {
   local dest=${1:-'C:\Zub Fault'}
   printf '[Answers]\r\nLicence=accept\r\nInstallType=full\r\nDestination=%s\r\nFinish=return\r\n' "$dest" \
     >"$ZUB_PREFIX/drive_c/answers.ini"
   LOG=$T/install.log
   rm -f "$LOG" "$LOG.raw"
-  STATUS=0
   zub_wine "$ZUB_PREFIX/drive_c/zubdist/install.exe" /SILENT '/ANSWERS=C:\answers.ini' \
-    "/LOG=Z:${LOG//\//\\}.raw" "$SRC" || STATUS=$?
+    "/LOG=Z:${LOG//\//\\}.raw" "$SRC" &
+  RUN_PID=$!
+}
+silent_wait() {
+  STATUS=0
+  wait "$RUN_PID" || STATUS=$?
   tr -d '\r' <"$LOG.raw" >"$LOG" 2>/dev/null
   echo "install.exe exit $STATUS; log:"
   sed 's/^/  | /' "$LOG"
+}
+silent_run() {
+  silent_start "$@"
+  silent_wait
 }
 
 # The work folder is gone or empty.
