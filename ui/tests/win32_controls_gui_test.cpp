@@ -185,6 +185,28 @@ TEST_F(Win32ControlsTest, FlatButtonDrawsItsGlyphLeftOfTheCaption) {
   Settle(100);
   EXPECT_EQ(clicks, 1);
 
+  // Pushed while held down: dark top-left edge, light bottom-right.
+  const COLORREF light = ColorToRGB(clBtnHighlight), shadow = ColorToRGB(clBtnShadow);
+  SendMessageA(button_, BM_SETSTATE, TRUE, 0);
+  Settle(200);
+  Shot pushed = Capture(button_);
+  EXPECT_EQ(pushed.At(0, 0), shadow);
+  EXPECT_EQ(pushed.At(72, 24), light);
+  SendMessageA(button_, BM_SETSTATE, FALSE, 0);
+
+  // Raised while the mouse is over it, flat again when it leaves.
+  POINT over{30, 12};
+  ClientToScreen(button_, &over);
+  SetCursorPos(over.x, over.y);
+  Settle(400);
+  Shot raised = Capture(button_);
+  EXPECT_EQ(raised.At(0, 0), light);
+  EXPECT_EQ(raised.At(72, 24), shadow);
+  SetCursorPos(600, 600);
+  Settle(400);
+  Shot left = Capture(button_);
+  EXPECT_EQ(left.At(0, 0), left.At(5, 5));
+
   // Disabled: no coloured glyph any more, and the caption is no longer dark.
   form_->Go.SetEnabled(false);
   Settle(300);
