@@ -3,7 +3,9 @@
 #  - as the work folder's disk (the Windows Temp folder on the RAM disk): the
 #    expansion fails, "Error Expanding Files!!", exit 2, nothing installed,
 #    the work folder emptied;
-#  - as the destination drive R: the 3 MB payload file does not fit.
+#  - as the destination drive R:, too small for the setup program's own copy:
+#    the install stops with the error shown, exit 2, no partial copy left;
+#  - as the destination drive R: where only the 3 MB payload file does not fit.
 . "$ZUB_ROOT/faults/lib.sh" "$1"
 . "$ZUB_ROOT/faults/setup_lib.sh"
 make_dist "$T/dist" || { fail "pack"; finish; }
@@ -23,6 +25,20 @@ check "work disk full: nothing installed" test ! -e "$ZUB_PREFIX/drive_c/Zub Fau
 check "work disk full: work folder empty" work_folder_empty
 expect_eq "work disk full: no payload file on C:" "" "$(strays)"
 expect_eq "work disk full: nothing else left on the RAM disk" "" "$(find "$T/ramwork" -type f)"
+
+echo "---- the destination drive is too small for the setup program's copy"
+new_prefix prefix-small "$T/dist"
+ramdisk "$T/ramsmall" 1024 || fail "RAM disk"
+map_drive R "$T/ramsmall"
+silent_run 'R:\Zub Fault'
+echo "on R: $(cd "$T/ramsmall" && find . -type f -printf '%s %P, ')"
+expect_eq "small dest: exit code 2 (failed)" 2 "$STATUS"
+check "small dest: the write error is shown" contains "$LOG" 'box message "Stream write error"'
+check "small dest: no completion message" lacks "$LOG" "has be completed"
+check "small dest: no partial install.exe on R:" test -z "$(zub_find_ci "$T/ramsmall/Zub Fault" install.exe)"
+check "small dest: no payload file on R:" test -z "$(find "$T/ramsmall" -iname big.bin -o -iname notes.txt -o -iname readme.txt)"
+check "small dest: work folder empty" work_folder_empty
+known_gap "small dest: the message says the disk is full" grep -qiE '^box .*(full|space)' "$LOG"
 
 echo "---- the destination drive fills while the files are copied"
 new_prefix prefix-dest "$T/dist"

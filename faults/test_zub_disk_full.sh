@@ -44,6 +44,7 @@ for c in "${cases[@]}"; do
     src=$(find "$P" -path "$P/$f" -o -path "$P/data/$f" | head -1)
     check "$kb KB: $f complete" cmp -s "$src" "$R/out/$f"
   done
+  known_gap "$kb KB: the message says the disk is full" grep -qiE 'full|space' "$T/out.txt"
   expect_eq "$kb KB: only the files that fit are in the target" \
     "$(for f in $fit; do echo "$f"; done | sort)" "$(cd "$R/out" && find . -type f -printf '%P\n' | sort)"
   expect_eq "$kb KB: nothing on the RAM disk outside the target" "out" "$(ls -A "$R")"

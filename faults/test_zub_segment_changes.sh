@@ -31,11 +31,17 @@ for c in "${cases[@]}"; do
   cp -r "$T/dist" "$D"
   args=()
   [ "$cmd" = extract ] && args=(-d "$T/out")
-  "$ZUB_ZUB" "$cmd" "$D" "${args[@]}" --quiet >"$T/out.txt" 2>&1 &
-  pid=$!
-  if ! stopped=$(stop_when_open "$pid" "$D/disk.001"); then
-    fail "$cmd: caught zub with disk.001 open"
+  # A fast run may end before it is caught: up to three tries.
+  stopped=""
+  for try in 1 2 3; do
+    rm -rf "$T/out"
+    "$ZUB_ZUB" "$cmd" "$D" "${args[@]}" --quiet >"$T/out.txt" 2>&1 &
+    pid=$!
+    stopped=$(stop_when_open "$pid" "$D/disk.001") && break
     wait "$pid"
+  done
+  if [ -z "$stopped" ]; then
+    fail "$cmd: caught zub with disk.001 open"
     continue
   fi
   read -r spid pos <<<"$stopped"
