@@ -79,8 +79,11 @@ import -window root "$out/dialog_full.png"
 geo=$(xdotool getwindowgeometry "$d" | sed -n 's/ *Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
 set -- $geo
 dx=$1; dy=$2
-import -window root -crop 260x330+$((dx - 10))+$((dy - 25)) "$out/dialog.png"
-xdotool mousemove $(( dx + 193 )) $(( dy + 206 )) click 1  # the dialog's Cancel
+# The dialog's client area (238 x 296) ends 3 pixels inside its frame, below its title bar.
+height=$(xdotool getwindowgeometry "$d" | sed -n 's/ *Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+cx=$(( dx + 3 )); cy=$(( dy + height - 3 - 296 ))
+import -window root -crop 260x330+$((dx - 10))+$((dy - 10)) "$out/dialog.png"
+xdotool mousemove $(( cx + 193 )) $(( cy + 206 )) click 1  # the dialog's Cancel
 sleep 1
 click 44 248
 gone || echo "dialog: wizard did not close" >&2
