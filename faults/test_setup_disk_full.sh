@@ -52,9 +52,10 @@ for f in readme.txt notes.txt; do
   check "dest full: $f installed whole" cmp -s "$T/payload/$f" "$(zub_find_ci "$D" "$f")"
 done
 check "dest full: no part of big.bin left on R:" test -z "$(zub_find_ci "$D" big.bin)"
-# The install run passes over a payload file it cannot copy and reports the
-# install as complete.
-known_gap "dest full: the failed copy of big.bin is reported (exit code not 0)" test "$STATUS" != 0
+# The other files are installed; the one that did not fit is reported and the
+# install does not claim to be complete.
+check "dest full: the failed copy of big.bin is reported (exit code not 0)" test "$STATUS" != 0
+check "dest full: the box names big.bin" grep -q '^box .*These files could not be installed:.*big.bin' "$LOG"
 check "dest full: the log names big.bin" contains "$LOG" "big.bin"
 check "dest full: work folder empty" work_folder_empty
 expect_eq "dest full: no payload file on C:" "" "$(strays)"

@@ -19,9 +19,9 @@ check "read-only: it is still read-only" test ! -w "$D/readme.txt" -o "$(id -u)"
 for f in big.bin notes.txt; do check "read-only: $f installed" cmp -s "$T/payload/$f" "$D/$f"; done
 check "read-only: the INI key is written" grep -qi '^Program=C:\\Zub Fault\\readme.txt' <(tr -d '\r' <"$(zub_find_ci "$W" zubfault.ini)")
 check "read-only: work folder empty" work_folder_empty
-# The install run passes over a file it cannot replace and reports the
-# install as complete.
-known_gap "read-only: the file left unreplaced is reported (exit code not 0)" test "$STATUS" != 0
+# The file left unreplaced is reported and the install does not claim to be complete.
+check "read-only: the file left unreplaced is reported (exit code not 0)" test "$STATUS" != 0
+check "read-only: the box names readme.txt" grep -q '^box .*These files could not be installed:.*readme.txt' "$LOG"
 
 echo "---- a registry key that cannot be written"
 longKey=$(printf 'k%.0s' $(seq 300))  # a key name holds at most 255 characters

@@ -55,6 +55,9 @@ class InstallRun {
     if (!s_.AutoexecList.empty()) AutoexecPhase();
     uninstall_.reset();
     UninstallPhase();
+    // Files that could not be written (a read-only file, a full disk) make the
+    // install incomplete: say which, and do not report success or launch.
+    if (!failedCopies_.empty()) throw Exception("These files could not be installed:\r" + JoinFailures());
     LaunchPhase();
   }
 
@@ -164,8 +167,10 @@ class InstallRun {
       CopyFileTo(source, dir);
       // A file that another item names stays for that item's copy.
       if (!IsUsedElsewhere(name, index, files)) FileSys().Delete(source);
-    } catch (const std::exception&) {
-      // Single payload files fail quietly; the source stays in the work folder.
+    } catch (const std::exception& e) {
+      // A file the payload does not hold is skipped quietly; the source stays in
+      // the work folder. One that is there but cannot be written is reported at the end.
+      if (FileSys().FileExists(source)) failedCopies_.push_back(name + ": " + e.what());
     }
   }
 
@@ -289,6 +294,13 @@ class InstallRun {
   std::vector<std::string> dirPaths_;
   std::unique_ptr<TUninstallFile> uninstall_;
   int position_ = 0;
+  std::vector<std::string> failedCopies_;
+
+  std::string JoinFailures() const {
+    std::string text;
+    for (size_t i = 0; i < failedCopies_.size(); ++i) text += (i ? "\r" : "") + failedCopies_[i];
+    return text;
+  }
 };
 
 }  // namespace

@@ -166,6 +166,23 @@ TEST_F(InstallRunTest, MissingSourceFailsQuietlyButIsRecorded) {
   EXPECT_NE(std::find(unins.begin(), unins.end(), Install() + "\\gone.txt="), unins.end());
 }
 
+TEST_F(InstallRunTest, FileThatCannotBeWrittenFailsTheRunAfterTheRest) {
+  settings.FileList = {"locked.txt~<INSTALLDIR>~", "after.txt~<INSTALLDIR>~"};
+  Payload("locked.txt", "new");
+  Payload("after.txt", "a");
+  CreatePath(Install());
+  WriteFile(Install() + "\\locked.txt", "old");
+  FileSys().SetAttributes(Install() + "\\locked.txt", faReadOnly);
+  EXPECT_EQ(Run(), InstallOutcome::Failed);
+  FileSys().SetAttributes(Install() + "\\locked.txt", faArchive);
+  EXPECT_EQ(ReadFile(Install() + "\\locked.txt"), "old");
+  EXPECT_EQ(ReadFile(Install() + "\\after.txt"), "a");
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0],
+            "These files could not be installed:\rlocked.txt: Cannot create file " + Install() + "\\locked.txt");
+  EXPECT_TRUE(InWork("locked.txt"));
+}
+
 TEST_F(InstallRunTest, WorkstationInstallCopiesTheOtherListAndCountsBoth) {
   settings.FileList = {"full.exe~<INSTALLDIR>~", "common.dll~<INSTALLDIR>~X"};
   settings.WorkStationList = {"net.exe~<INSTALLDIR>", "common.dll~<INSTALLDIR>~X"};
