@@ -80,30 +80,30 @@ void TArcWriter::WriteHeader(const TMemberHeader& header, const std::string& nam
   out_.WriteBuffer(name.data(), static_cast<int32_t>(name.size()));
 }
 
-void TArcWriter::Add(const TArcMemberSpec& spec, Stream& input, int64_t size) {
+void TArcWriter::Add(const TArcMemberDef& def, Stream& input, int64_t size) {
   if (size < 0 || size > std::numeric_limits<int32_t>::max())
-    throw Exception("File too large for a compressed file: " + spec.Name);
-  if (spec.Name.size() > static_cast<size_t>(std::numeric_limits<int16_t>::max()))
-    throw Exception("Name too long for a compressed file: " + spec.Name);
-  if (spec.Method != coNone && spec.Method != coRLE && spec.Method != coLZH && spec.Method != coLZH5)
-    throw Exception("No encoder for the method of " + spec.Name);
+    throw Exception("File too large for a compressed file: " + def.Name);
+  if (def.Name.size() > static_cast<size_t>(std::numeric_limits<int16_t>::max()))
+    throw Exception("Name too long for a compressed file: " + def.Name);
+  if (def.Method != coNone && def.Method != coRLE && def.Method != coLZH && def.Method != coLZH5)
+    throw Exception("No encoder for the method of " + def.Name);
 
   TMemberHeader h;
-  h.NameLength = static_cast<int16_t>(spec.Name.size());
-  h.FileDate = spec.FileDate;
-  h.FileAttr = spec.FileAttr;
+  h.NameLength = static_cast<int16_t>(def.Name.size());
+  h.FileDate = def.FileDate;
+  h.FileAttr = def.FileAttr;
   h.ExpandedSize = static_cast<int32_t>(size);
-  h.Method = spec.Method;
-  h.Lock = spec.Lock;
+  h.Method = def.Method;
+  h.Lock = def.Lock;
 
   const int64_t headerPos = out_.Position();
-  WriteHeader(h, spec.Name);  // sizes and checksum are patched below
+  WriteHeader(h, def.Name);  // sizes and checksum are patched below
   uint32_t sum = 0;
   const int64_t inputStart = input.Position();
-  bool stored = spec.Method == coNone;
+  bool stored = def.Method == coNone;
   if (!stored) {
     Stream& scratch = CodedScratch();
-    EncodeResult coded = EncodeMember(spec.Method, input, size, scratch);
+    EncodeResult coded = EncodeMember(def.Method, input, size, scratch);
     sum = coded.Checksum;
     if (StoreIfNotSmaller && coded.PackedSize >= size) {
       input.SetPosition(inputStart);
@@ -111,7 +111,7 @@ void TArcWriter::Add(const TArcMemberSpec& spec, Stream& input, int64_t size) {
       h.Method = coNone;
     } else {
       scratch.SetPosition(0);
-      CopyScrambled(scratch, out_, coded.PackedSize, spec.Lock == 2, key_);
+      CopyScrambled(scratch, out_, coded.PackedSize, def.Lock == 2, key_);
       h.CompressedSize = static_cast<int32_t>(coded.PackedSize);
     }
   }
@@ -120,30 +120,30 @@ void TArcWriter::Add(const TArcMemberSpec& spec, Stream& input, int64_t size) {
     sum = CopySummed(input, out_, size);
     h.CompressedSize = static_cast<int32_t>(size);
   }
-  h.Checksum = static_cast<int32_t>(spec.Lock > 0 ? sum + static_cast<uint32_t>(key_) : sum);
+  h.Checksum = static_cast<int32_t>(def.Lock > 0 ? sum + static_cast<uint32_t>(key_) : sum);
 
   const int64_t end = out_.Position();
   out_.SetPosition(headerPos);
-  WriteHeader(h, spec.Name);
+  WriteHeader(h, def.Name);
   out_.SetPosition(end);
   last_ = h;
   if (!totalOverride_) total_ += h.ExpandedSize;
 }
 
-void TArcWriter::AddBytes(const TArcMemberSpec& spec, const std::string& data) {
+void TArcWriter::AddBytes(const TArcMemberDef& def, const std::string& data) {
   MemoryStream input(data.data(), data.size());
-  Add(spec, input, static_cast<int64_t>(data.size()));
+  Add(def, input, static_cast<int64_t>(data.size()));
 }
 
-void TArcWriter::AddFile(const std::string& path, TArcMemberSpec spec, bool keepSpec) {
+void TArcWriter::AddFile(const std::string& path, TArcMemberDef def, bool keepDef) {
   FileSystem& fs = FileSys();
   std::unique_ptr<FileStream> input = fs.OpenRead(path, ShareMode::DenyWrite);
-  if (!keepSpec) {
-    spec.FileDate = static_cast<int32_t>(fs.GetDosFileTime(path));
+  if (!keepDef) {
+    def.FileDate = static_cast<int32_t>(fs.GetDosFileTime(path));
     uint32_t attributes = fs.GetAttributes(path);
-    spec.FileAttr = static_cast<int16_t>(attributes == kInvalidFileAttributes ? faArchive : attributes & (faReadOnly | faHidden | faSysFile | faArchive));
+    def.FileAttr = static_cast<int16_t>(attributes == kInvalidFileAttributes ? faArchive : attributes & (faReadOnly | faHidden | faSysFile | faArchive));
   }
-  Add(spec, *input, input->Size());
+  Add(def, *input, input->Size());
 }
 
 void TArcWriter::AddRaw(const TMemberHeader& header, const std::string& name, const std::string& stored) {

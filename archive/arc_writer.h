@@ -12,7 +12,7 @@
 namespace zub {
 
 // What is stored about one member besides its data.
-struct TArcMemberSpec {
+struct TArcMemberDef {
   std::string Name;                 // stored name
   TCompressionMethod Method = coLZH5;
   int32_t FileDate = 0;             // DOS date (high word) and time (low word)
@@ -36,11 +36,11 @@ class TArcWriter {
   std::string ScratchFile;
 
   // Reads size bytes of input from its position and appends them as a member.
-  void Add(const TArcMemberSpec& spec, Stream& input, int64_t size);
-  void AddBytes(const TArcMemberSpec& spec, const std::string& data);
+  void Add(const TArcMemberDef& def, Stream& input, int64_t size);
+  void AddBytes(const TArcMemberDef& def, const std::string& data);
   // A file of the file system; its date and attributes are taken from the file
-  // unless keepSpec is true.
-  void AddFile(const std::string& path, TArcMemberSpec spec, bool keepSpec = false);
+  // unless keepDef is true.
+  void AddFile(const std::string& path, TArcMemberDef def, bool keepDef = false);
   // Appends a member exactly as given (no checks, no coding): damaged and
   // hand-made members for tests, coCustom data of the application's own.
   void AddRaw(const TMemberHeader& header, const std::string& name, const std::string& stored);

@@ -129,7 +129,7 @@ void DecoderSeeds(const std::string& dir, TCompressionMethod method) {
   }
 }
 
-Bytes Archive(const std::string& methodId, const std::vector<std::pair<TArcMemberSpec, std::string>>& members,
+Bytes Archive(const std::string& methodId, const std::vector<std::pair<TArcMemberDef, std::string>>& members,
               int32_t key = 0) {
   MemoryStream out;
   TArcWriter writer(out, methodId, key);
@@ -138,13 +138,13 @@ Bytes Archive(const std::string& methodId, const std::vector<std::pair<TArcMembe
   return out.Data();
 }
 
-TArcMemberSpec Member(const std::string& name, TCompressionMethod method, int32_t lock = 0) {
-  TArcMemberSpec spec;
-  spec.Name = name;
-  spec.Method = method;
-  spec.FileDate = 0x2A5C6000;  // a plain date and time
-  spec.Lock = lock;
-  return spec;
+TArcMemberDef Member(const std::string& name, TCompressionMethod method, int32_t lock = 0) {
+  TArcMemberDef def;
+  def.Name = name;
+  def.Method = method;
+  def.FileDate = 0x2A5C6000;  // a plain date and time
+  def.Lock = lock;
+  return def;
 }
 
 std::vector<std::pair<std::string, Bytes>> Archives() {
@@ -188,7 +188,7 @@ void ArchiveSeeds(const std::string& dir) {
 void SegmentSeeds(const std::string& dir) {
   MakeDir(dir);
   auto archive = [](const std::vector<std::pair<std::string, std::string>>& files) {
-    std::vector<std::pair<TArcMemberSpec, std::string>> members;
+    std::vector<std::pair<TArcMemberDef, std::string>> members;
     for (const auto& f : files) members.push_back({Member(f.first, coLZH5), f.second});
     return Archive("LH5", members);
   };

@@ -180,11 +180,11 @@ std::vector<uint8_t> MakeCompressedScanList(const std::vector<std::string>& name
   std::vector<uint8_t> list = MakeScanList(names, recordLen);
   MemoryStream out;
   TArcWriter writer(out, "NON");
-  TArcMemberSpec spec;
-  spec.Name = "scan.lst";
-  spec.Method = coNone;
-  spec.FileDate = 0x28210000;  // 1 January 2000
-  writer.AddBytes(spec, std::string(list.begin(), list.end()));
+  TArcMemberDef def;
+  def.Name = "scan.lst";
+  def.Method = coNone;
+  def.FileDate = 0x28210000;  // 1 January 2000
+  writer.AddBytes(def, std::string(list.begin(), list.end()));
   writer.Finish();
   return std::move(out.Data());
 }

@@ -52,8 +52,8 @@ class ScopedFileSys {
   ~ScopedFileSys() { SetFileSys(nullptr); }
 };
 
-TArcMemberSpec Spec(const std::string& name, TCompressionMethod method = coNone, int32_t lock = 0) {
-  TArcMemberSpec s;
+TArcMemberDef MemberDef(const std::string& name, TCompressionMethod method = coNone, int32_t lock = 0) {
+  TArcMemberDef s;
   s.Name = name;
   s.Method = method;
   s.Lock = lock;
@@ -125,9 +125,9 @@ TEST_F(ArcEngineTest, ExpandsTheCommittedStoredArchiveWithDatesAndAttributes) {
 
 TEST_F(ArcEngineTest, SelectionListMatchesCaseInsensitivelyAndReturnsTargetPaths) {
   MakeArchive([](TArcWriter& w) {
-    w.AddBytes(Spec("One.txt"), "1");
-    w.AddBytes(Spec("two.txt"), "22");
-    w.AddBytes(Spec("Three.TXT"), "333");
+    w.AddBytes(MemberDef("One.txt"), "1");
+    w.AddBytes(MemberDef("two.txt"), "22");
+    w.AddBytes(MemberDef("Three.TXT"), "333");
   });
   TArcEngine engine;
   engine.SetTargetPath(outDir);
@@ -142,7 +142,7 @@ TEST_F(ArcEngineTest, SelectionListMatchesCaseInsensitivelyAndReturnsTargetPaths
 }
 
 TEST_F(ArcEngineTest, SelectionFoldsAsciiLettersOnly) {
-  MakeArchive([](TArcWriter& w) { w.AddBytes(Spec("\xE4pfel.txt"), "a"); });
+  MakeArchive([](TArcWriter& w) { w.AddBytes(MemberDef("\xE4pfel.txt"), "a"); });
   TArcEngine engine;
   engine.SetTargetPath(outDir);
   TArcNameList other{"\xC4PFEL.TXT"};  // a different letter outside ASCII
@@ -181,8 +181,8 @@ TEST_F(ArcEngineTest, RootedNamesIgnoreTargetPath) {
   }
   ASSERT_EQ('\\', rooted[0]);
   MakeArchive([&](TArcWriter& w) {
-    w.AddBytes(Spec(rooted), "abs");
-    w.AddBytes(Spec("rel.txt"), "rel");
+    w.AddBytes(MemberDef(rooted), "abs");
+    w.AddBytes(MemberDef("rel.txt"), "rel");
   });
   TArcEngine engine;
   engine.SetTargetPath(outDir);
@@ -194,10 +194,10 @@ TEST_F(ArcEngineTest, RootedNamesIgnoreTargetPath) {
 
 TEST_F(ArcEngineTest, OnCheckFileRedirectsSkipsAndStops) {
   MakeArchive([](TArcWriter& w) {
-    w.AddBytes(Spec("a.txt"), "aaaa");
-    w.AddBytes(Spec("b.txt"), "bb");
-    w.AddBytes(Spec("c.txt"), "c");
-    w.AddBytes(Spec("d.txt"), "d");
+    w.AddBytes(MemberDef("a.txt"), "aaaa");
+    w.AddBytes(MemberDef("b.txt"), "bb");
+    w.AddBytes(MemberDef("c.txt"), "c");
+    w.AddBytes(MemberDef("d.txt"), "d");
   });
   struct Case {
     std::map<std::string, std::string> answers;  // stored file name -> answer; missing: keep
@@ -239,10 +239,10 @@ TEST_F(ArcEngineTest, OnCheckFileRedirectsSkipsAndStops) {
 
 TEST_F(ArcEngineTest, TotalSizeEndsTheWalk) {
   MakeArchive([](TArcWriter& w) {
-    w.AddBytes(Spec("a.txt"), "aaaa");
-    w.AddBytes(Spec("b.txt"), "bb");
-    w.AddBytes(Spec("zero.txt"), "");
-    w.AddBytes(Spec("c.txt"), "c");
+    w.AddBytes(MemberDef("a.txt"), "aaaa");
+    w.AddBytes(MemberDef("b.txt"), "bb");
+    w.AddBytes(MemberDef("zero.txt"), "");
+    w.AddBytes(MemberDef("c.txt"), "c");
     w.SetTotalSize(6);  // reached after b.txt
   });
   TArcEngine engine;
@@ -278,7 +278,7 @@ TEST_F(ArcEngineTest, HeaderErrorsWriteNothingAndKeepTheList) {
       {std::string("KRDA\x1aXYZ\x05\x00\x00\x00\x01", 13), "Unrecognized compression method: \"XYZ\" in header"},
   };
   for (const auto& c : cases) {
-    MakeArchive([](TArcWriter& w) { w.AddBytes(Spec("a.txt"), "aaaaa"); });
+    MakeArchive([](TArcWriter& w) { w.AddBytes(MemberDef("a.txt"), "aaaaa"); });
     std::string bytes = ReadFile(arcPath);
     bytes.replace(0, 13, c.patch);
     WriteFile(arcPath, bytes);
@@ -316,7 +316,7 @@ TEST_F(ArcEngineTest, CustomMembersGoToOnExpand) {
   MakeArchive(
       [](TArcWriter& w) {
         w.AddRaw(RawHeader("c.txt", "XYZ", coCustom, 3 * 'z'), "c.txt", "XYZ");
-        w.AddBytes(Spec("after.txt"), "after");
+        w.AddBytes(MemberDef("after.txt"), "after");
       },
       "CUS");
   TArcEngine engine;
@@ -410,7 +410,7 @@ TEST_F(ArcEngineTest, ChecksumAndKeyRules) {
 
 TEST_F(ArcEngineTest, LockedCodedMemberWithoutKeyIsRefusedBeforeReading) {
   MakeArchive([](TArcWriter& w) {
-    w.AddBytes(Spec("first.txt"), "first");
+    w.AddBytes(MemberDef("first.txt"), "first");
     w.AddRaw(RawHeader("locked.bin", "\x01\x02\x03\x04", coLZH5, 0, 1, 100), "locked.bin", "\x01\x02\x03\x04");
   });
   TArcEngine engine;
@@ -445,13 +445,13 @@ TEST_F(ArcEngineTest, UndecodableMembersArePassedOverWhole) {
   {
     MemoryStream m;
     TArcWriter w(m, "NON");
-    w.AddBytes(Spec("evil.txt"), "evil");
+    w.AddBytes(MemberDef("evil.txt"), "evil");
     fake = std::string(m.Data().begin() + kArchiveHeaderSize, m.Data().end());
   }
   MakeArchive([&](TArcWriter& w) {
     w.AddRaw(RawHeader("unknown.bin", fake, 9, 0), "unknown.bin", fake);
     w.AddRaw(RawHeader("custom.bin", fake, coCustom, 0), "custom.bin", fake);
-    w.AddBytes(Spec("good.txt"), "good");
+    w.AddBytes(MemberDef("good.txt"), "good");
   });
   TArcEngine engine;
   engine.SetTargetPath(outDir);
@@ -466,9 +466,9 @@ TEST_F(ArcEngineTest, HostileNamesAreRefusedBeforeAnythingHappens) {
                                  "sub/../../escaped.txt", "\\..\\escaped.txt"}) {
     SCOPED_TRACE(name);
     MakeArchive([&](TArcWriter& w) {
-      w.AddBytes(Spec("before.txt"), "b");
-      w.AddBytes(Spec(name), "bad");
-      w.AddBytes(Spec("after.txt"), "a");
+      w.AddBytes(MemberDef("before.txt"), "b");
+      w.AddBytes(MemberDef(name), "bad");
+      w.AddBytes(MemberDef("after.txt"), "a");
     });
     TArcEngine engine;
     engine.SetTargetPath(outDir);
@@ -490,7 +490,7 @@ TEST_F(ArcEngineTest, HostileNamesAreRefusedBeforeAnythingHappens) {
 TEST_F(ArcEngineTest, NegativeSizesAreDamage) {
   for (bool expandedNegative : {false, true}) {
     MakeArchive([&](TArcWriter& w) {
-      w.AddBytes(Spec("ok.txt"), "ok");
+      w.AddBytes(MemberDef("ok.txt"), "ok");
       TMemberHeader h = RawHeader("bad.bin", "", coNone, 0);
       (expandedNegative ? h.ExpandedSize : h.CompressedSize) = -25 - 7 - 2;  // would land on ok.txt's header
       w.AddRaw(h, "bad.bin", "");
@@ -510,8 +510,8 @@ TEST_F(ArcEngineTest, NegativeSizesAreDamage) {
 
 TEST_F(ArcEngineTest, TargetThatCannotBeCreated) {
   MakeArchive([](TArcWriter& w) {
-    w.AddBytes(Spec("nodir\\a.txt"), "a");
-    w.AddBytes(Spec("b.txt"), "b");
+    w.AddBytes(MemberDef("nodir\\a.txt"), "a");
+    w.AddBytes(MemberDef("b.txt"), "b");
   });
   TArcEngine engine;
   engine.SetTargetPath(outDir);
@@ -531,7 +531,7 @@ TEST_F(ArcEngineTest, TargetThatCannotBeCreated) {
 }
 
 TEST_F(ArcEngineTest, MakeDirectoriesCreatesNestedPaths) {
-  MakeArchive([](TArcWriter& w) { w.AddBytes(Spec("a\\b\\c\\deep.txt"), "deep"); });
+  MakeArchive([](TArcWriter& w) { w.AddBytes(MemberDef("a\\b\\c\\deep.txt"), "deep"); });
   TArcEngine engine;
   engine.SetTargetPath(outDir + "\\new\\root");
   engine.MakeDirectories = true;
@@ -569,8 +569,8 @@ class LowSpaceFileSystem : public ForwardingFileSystem {
 
 TEST_F(ArcEngineTest, CheckSpaceBeforeExpand) {
   MakeArchive([](TArcWriter& w) {
-    w.AddBytes(Spec("small.txt"), "12");
-    w.AddBytes(Spec("big.txt"), std::string(100, 'b'));
+    w.AddBytes(MemberDef("small.txt"), "12");
+    w.AddBytes(MemberDef("big.txt"), std::string(100, 'b'));
   });
   LowSpaceFileSystem fs;
   ScopedFileSys scoped(&fs);
@@ -644,7 +644,7 @@ class FullDiskFileSystem : public ForwardingFileSystem {
 };
 
 TEST_F(ArcEngineTest, WriteErrorPropagates) {
-  MakeArchive([](TArcWriter& w) { w.AddBytes(Spec("big.txt"), std::string(100000, 'b')); });
+  MakeArchive([](TArcWriter& w) { w.AddBytes(MemberDef("big.txt"), std::string(100000, 'b')); });
   FullDiskFileSystem fs;
   ScopedFileSys scoped(&fs);
   TArcEngine engine;
@@ -658,7 +658,7 @@ TEST_F(ArcEngineTest, WriteErrorPropagates) {
 }
 
 TEST_F(ArcEngineTest, StoredMemberCutShortRaisesReadError) {
-  MakeArchive([](TArcWriter& w) { w.AddBytes(Spec("cut.txt"), std::string(1000, 'c')); });
+  MakeArchive([](TArcWriter& w) { w.AddBytes(MemberDef("cut.txt"), std::string(1000, 'c')); });
   std::string bytes = ReadFile(arcPath);
   WriteFile(arcPath, bytes.substr(0, bytes.size() - 10));
   TArcEngine engine;

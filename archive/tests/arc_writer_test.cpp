@@ -24,9 +24,9 @@ using testing::WriteFile;
 
 std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
-TArcMemberSpec Spec(const std::string& name, TCompressionMethod method, int32_t lock = 0, int32_t date = 0,
+TArcMemberDef MemberDef(const std::string& name, TCompressionMethod method, int32_t lock = 0, int32_t date = 0,
                     int16_t attr = faArchive) {
-  TArcMemberSpec s;
+  TArcMemberDef s;
   s.Name = name;
   s.Method = method;
   s.Lock = lock;
@@ -54,9 +54,9 @@ std::string Random(size_t size, unsigned seed = 1) {
 TEST(ArcWriterTest, WritesTheCommittedStoredArchiveByteForByte) {
   MemoryStream out;
   TArcWriter w(out, "NON", 0x1234);
-  w.AddBytes(Spec("readme.txt", coNone, 0, 0x5A6E53CA, 0x20), "Hello, archive!\r\n");
-  w.AddBytes(Spec("sub\\data.bin", coNone, 1, 0x279FBF7D, 0x21), std::string("\x00\x01\xff\x80\x7f", 5));
-  w.AddBytes(Spec("empty.txt", coNone, 0, 0x5A6E53CA, 0x20), "");
+  w.AddBytes(MemberDef("readme.txt", coNone, 0, 0x5A6E53CA, 0x20), "Hello, archive!\r\n");
+  w.AddBytes(MemberDef("sub\\data.bin", coNone, 1, 0x279FBF7D, 0x21), std::string("\x00\x01\xff\x80\x7f", 5));
+  w.AddBytes(MemberDef("empty.txt", coNone, 0, 0x5A6E53CA, 0x20), "");
   w.Finish();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(arc_stored), sizeof arc_stored), Bytes(out.Data()));
 }
@@ -64,9 +64,9 @@ TEST(ArcWriterTest, WritesTheCommittedStoredArchiveByteForByte) {
 TEST(ArcWriterTest, RefusesWhatTheFormatCannotHold) {
   MemoryStream out;
   TArcWriter w(out, "LH5");
-  EXPECT_THROW(w.AddBytes(Spec(std::string(40000, 'n'), coNone), "x"), Exception);
-  EXPECT_THROW(w.AddBytes(Spec("c", coCustom), "x"), Exception);
-  EXPECT_THROW(w.AddBytes(Spec("c", static_cast<TCompressionMethod>(9)), "x"), Exception);
+  EXPECT_THROW(w.AddBytes(MemberDef(std::string(40000, 'n'), coNone), "x"), Exception);
+  EXPECT_THROW(w.AddBytes(MemberDef("c", coCustom), "x"), Exception);
+  EXPECT_THROW(w.AddBytes(MemberDef("c", static_cast<TCompressionMethod>(9)), "x"), Exception);
 }
 
 TEST(ArcWriterTest, AddFileTakesDateAndAttributesAndLeavesNoScratchFile) {
@@ -78,10 +78,10 @@ TEST(ArcWriterTest, AddFileTakesDateAndAttributesAndLeavesNoScratchFile) {
   {
     auto out = fs.Create(dir / "out.arc");
     TArcWriter w(*out, "LH5");
-    w.AddFile(dir / "in.txt", Spec("stored\\in.txt", coNone));
+    w.AddFile(dir / "in.txt", MemberDef("stored\\in.txt", coNone));
     EXPECT_EQ(0x5A6E53CA, w.LastHeader().FileDate);
     EXPECT_NE(0u, w.LastHeader().FileAttr & faReadOnly);
-    w.AddFile(dir / "in.txt", Spec("kept.txt", coNone, 0, 77, faArchive), true);
+    w.AddFile(dir / "in.txt", MemberDef("kept.txt", coNone, 0, 77, faArchive), true);
     EXPECT_EQ(77, w.LastHeader().FileDate);
     w.Finish();
   }
@@ -102,8 +102,8 @@ TEST(ArcWriterTest, ArchiveMayStartInsideTheOutputStream) {
   MemoryStream out;
   out.WriteBuffer("prefix!", 7);
   TArcWriter w(out, "NON");
-  w.AddBytes(Spec("a.txt", coNone), "abc");
-  w.AddBytes(Spec("b.txt", coNone), "de");
+  w.AddBytes(MemberDef("a.txt", coNone), "abc");
+  w.AddBytes(MemberDef("b.txt", coNone), "de");
   w.Finish();
   MemoryStream archive(out.Data().data() + 7, out.Data().size() - 7);
   std::string id;
@@ -148,15 +148,15 @@ TEST(ArcWriterTest, CodedDataWaitsInAScratchFileNotInMemory) {
   {
     auto out = fs.Create(dir / "out.arc");
     TArcWriter w(*out, "LH5");
-    w.AddBytes(Spec("one.txt", coLZH5), Compressible(40000));
-    w.AddBytes(Spec("two.txt", coRLE), Compressible(1000));
+    w.AddBytes(MemberDef("one.txt", coLZH5), Compressible(40000));
+    w.AddBytes(MemberDef("two.txt", coRLE), Compressible(1000));
     w.Finish();
   }
   {
     auto out = fs.Create(dir / "named.arc");
     TArcWriter w(*out, "LH5");
     w.ScratchFile = dir / "chosen.tmp";
-    w.AddBytes(Spec("one.txt", coLZH, 0), Compressible(100));
+    w.AddBytes(MemberDef("one.txt", coLZH, 0), Compressible(100));
     w.Finish();
   }
   SetFileSys(nullptr);
@@ -196,7 +196,7 @@ TEST_F(ArcRoundTripTest, EveryMethodAndLockExpandsToTheOriginal) {
       {
         auto out = NativeFileSys().Create(arcPath);
         TArcWriter w(*out, MethodIdOf(method), key);
-        w.AddBytes(Spec("file.bin", method, lock, 0x5A6E53CA), data);
+        w.AddBytes(MemberDef("file.bin", method, lock, 0x5A6E53CA), data);
         const TMemberHeader& h = w.LastHeader();
         uint32_t sum = 0;
         for (unsigned char c : data) sum += c;
@@ -232,7 +232,7 @@ TEST_F(ArcRoundTripTest, WrongOrMissingKeyDeletesTheTarget) {
         {
           auto out = NativeFileSys().Create(arcPath);
           TArcWriter w(*out, "LH5", 0x2222);
-          w.AddBytes(Spec("file.bin", method, lock), data);
+          w.AddBytes(MemberDef("file.bin", method, lock), data);
           w.Finish();
         }
         TArcEngine engine;
@@ -258,10 +258,10 @@ TEST_F(ArcRoundTripTest, StoreIfNotSmallerKeepsWhatDoesNotShrink) {
   MemoryStream out;
   TArcWriter w(out, "LH5");
   w.StoreIfNotSmaller = true;
-  w.AddBytes(Spec("noise.bin", coLZH5), noise);
+  w.AddBytes(MemberDef("noise.bin", coLZH5), noise);
   EXPECT_EQ(coNone, w.LastHeader().Method);
   EXPECT_EQ(30000, w.LastHeader().CompressedSize);
-  w.AddBytes(Spec("text.txt", coLZH5), text);
+  w.AddBytes(MemberDef("text.txt", coLZH5), text);
   EXPECT_EQ(coLZH5, w.LastHeader().Method);
   EXPECT_LT(w.LastHeader().CompressedSize, 30000);
   w.Finish();
@@ -287,7 +287,7 @@ TEST_F(ArcRoundTripTest, ProgressAndYieldDuringCodedMembers) {
   {
     auto out = NativeFileSys().Create(arcPath);
     TArcWriter w(*out, "LH5");
-    w.AddBytes(Spec("big.bin", coLZH5), data);
+    w.AddBytes(MemberDef("big.bin", coLZH5), data);
     w.Finish();
   }
   CountingApplication app;
@@ -317,7 +317,7 @@ TEST_F(ArcRoundTripTest, ZeroExpandedSizeReadsNothingAndTheNextMemberFollows) {
     h.Method = coLZH5;
     h.FileAttr = faArchive;
     w.AddRaw(h, "empty.lh5", "\xFF\xFF\xFF\xFF\xFF");  // would be a bad table if it were read
-    w.AddBytes(Spec("next.txt", coLZH5), "next member");
+    w.AddBytes(MemberDef("next.txt", coLZH5), "next member");
     w.Finish();
   }
   TArcEngine engine;
@@ -336,7 +336,7 @@ TEST_F(ArcRoundTripTest, BadChecksumOfACodedMember) {
   {
     auto out = NativeFileSys().Create(arcPath);
     TArcWriter w(*out, "LH5");
-    w.AddBytes(Spec("file.txt", coLZH5, 0, 0x5A6E53CA, faArchive | faReadOnly), "checksum me");
+    w.AddBytes(MemberDef("file.txt", coLZH5, 0, 0x5A6E53CA, faArchive | faReadOnly), "checksum me");
     w.Finish();
   }
   std::string bytes = ReadFile(arcPath);

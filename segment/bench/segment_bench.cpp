@@ -56,12 +56,12 @@ struct BenchSet {
         auto out = fs.Create(path);
         zub::TArcWriter writer(*out, zub::MethodIdOf(method));
         for (int f = 0; f < kFilesPerArchive; ++f) {
-          zub::TArcMemberSpec spec;
-          spec.Name = "file" + std::to_string(f) + ".dat";
-          spec.Method = method;
-          spec.FileDate = 0x28210000;
-          writer.AddBytes(spec, FileContent(a, f));
-          entry.ScanNames.push_back(spec.Name);
+          zub::TArcMemberDef def;
+          def.Name = "file" + std::to_string(f) + ".dat";
+          def.Method = method;
+          def.FileDate = 0x28210000;
+          writer.AddBytes(def, FileContent(a, f));
+          entry.ScanNames.push_back(def.Name);
           expandedBytes += static_cast<int64_t>(kFileSize);
         }
         writer.Finish();

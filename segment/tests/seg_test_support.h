@@ -18,11 +18,11 @@ inline std::vector<uint8_t> StoredArchive(const std::vector<std::pair<std::strin
   MemoryStream out;
   TArcWriter writer(out, "NON");
   for (const auto& m : members) {
-    TArcMemberSpec spec;
-    spec.Name = m.first;
-    spec.Method = coNone;
-    spec.FileDate = 0x28210000;  // 1 January 2000
-    writer.AddBytes(spec, m.second);
+    TArcMemberDef def;
+    def.Name = m.first;
+    def.Method = coNone;
+    def.FileDate = 0x28210000;  // 1 January 2000
+    writer.AddBytes(def, m.second);
   }
   writer.Finish();
   return out.Data();

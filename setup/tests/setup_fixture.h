@@ -41,11 +41,11 @@ inline std::vector<uint8_t> CodedArchive(const std::vector<PayloadFile>& files) 
   MemoryStream out;
   TArcWriter writer(out, "LH5");
   for (const PayloadFile& f : files) {
-    TArcMemberSpec spec;
-    spec.Name = f.Name;
-    spec.Method = coLZH5;
-    spec.FileDate = 0x5A210000;
-    writer.AddBytes(spec, f.Content);
+    TArcMemberDef def;
+    def.Name = f.Name;
+    def.Method = coLZH5;
+    def.FileDate = 0x5A210000;
+    writer.AddBytes(def, f.Content);
   }
   writer.Finish();
   return out.Data();

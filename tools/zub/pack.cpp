@@ -239,10 +239,10 @@ int RunPack(const std::vector<std::string>& argv) {
         temps.push_back(writer.ScratchFile);
         for (const PayloadFile* f : members) {
           progress.Show("packing " + std::to_string(++done) + "/" + std::to_string(files.size()) + " " + f->Name);
-          TArcMemberSpec spec;
-          spec.Name = f->Name;
-          spec.Method = method;
-          writer.AddFile(f->Path, spec);
+          TArcMemberDef def;
+          def.Name = f->Name;
+          def.Method = method;
+          writer.AddFile(f->Path, def);
           arc.ScanNames.push_back(f->Name);
         }
         // An archive of empty files alone would expand nothing with TotalSize 0.

@@ -393,10 +393,10 @@ TEST_F(ZubTest, ExtractNeverWritesOutsideTheTarget) {
   {
     std::unique_ptr<FileStream> out = NativeFileSys().Create(CorePath(arc.string()));
     TArcWriter w(*out);
-    TArcMemberSpec spec;
+    TArcMemberDef def;
     for (const char* name : {"..\\escape.txt", "sub\\..\\..\\up.txt", "c:\\rooted.txt", "\\abs\\inside.txt", "ok.txt"}) {
-      spec.Name = name;
-      w.AddBytes(spec, std::string("content of ") + name);
+      def.Name = name;
+      w.AddBytes(def, std::string("content of ") + name);
     }
     w.Finish();
   }
@@ -430,12 +430,12 @@ TEST_F(ZubTest, TestReportsWhatTheSetupProgramCannotExpand) {
   MemoryStream arc;
   {
     TArcWriter w(arc, "LH5", 0x1234);
-    TArcMemberSpec spec;
-    spec.Name = "good.txt";
-    w.AddBytes(spec, Compressible(5000, 7));
-    spec.Name = "locked.txt";
-    spec.Lock = 1;
-    w.AddBytes(spec, Compressible(5000, 8));
+    TArcMemberDef def;
+    def.Name = "good.txt";
+    w.AddBytes(def, Compressible(5000, 7));
+    def.Name = "locked.txt";
+    def.Lock = 1;
+    w.AddBytes(def, Compressible(5000, 8));
     TMemberHeader custom;
     custom.NameLength = 10;
     custom.ExpandedSize = 4;
@@ -453,11 +453,11 @@ TEST_F(ZubTest, TestReportsWhatTheSetupProgramCannotExpand) {
   MemoryStream tail;
   {
     TArcWriter w(tail);
-    TArcMemberSpec spec;
-    spec.Name = "full.txt";
-    w.AddBytes(spec, "some bytes");
-    spec.Name = "empty.txt";
-    w.AddBytes(spec, "");
+    TArcMemberDef def;
+    def.Name = "full.txt";
+    w.AddBytes(def, "some bytes");
+    def.Name = "empty.txt";
+    w.AddBytes(def, "");
     w.Finish();
   }
   TSegSetArchive b;
