@@ -88,19 +88,24 @@ class ReadAheadStream : public Stream {
 // Collects writes into blocks; Flush must run before the file is closed.
 class BlockWriter {
  public:
-  explicit BlockWriter(Stream& out) : out_(out) { block_.reserve(kFileBlock); }
-  void Write(const uint8_t* data, int32_t count) {
-    if (block_.size() + static_cast<size_t>(count) > kFileBlock) Flush();
-    block_.insert(block_.end(), data, data + count);
+  explicit BlockWriter(Stream& out) : out_(out), block_(new uint8_t[kFileBlock]) {}
+  // Room for count (at most kFileBlock) more bytes, to be filled by the caller:
+  // archive data is read from the segment straight into the block.
+  uint8_t* Reserve(int32_t count) {
+    if (used_ + count > kFileBlock) Flush();
+    uint8_t* at = block_.get() + used_;
+    used_ += count;
+    return at;
   }
   void Flush() {
-    if (!block_.empty()) out_.WriteBuffer(block_.data(), static_cast<int32_t>(block_.size()));
-    block_.clear();
+    if (used_ > 0) out_.WriteBuffer(block_.get(), used_);
+    used_ = 0;
   }
 
  private:
   Stream& out_;
-  std::vector<uint8_t> block_;
+  std::unique_ptr<uint8_t[]> block_;
+  int32_t used_ = 0;
 };
 
 std::string TextUpToNul(const uint8_t* data, size_t max) {
@@ -317,8 +322,7 @@ void TSegReader::ReadScan(TSegArc& entry) {
     BlockWriter writer(*out);
     for (int32_t left = h.ScanSize; left > 0;) {
       int32_t n = std::min(left, kSegBufferSize);
-      ReadSegmentBytes(segBuffer_.data(), n);
-      writer.Write(segBuffer_.data(), n);
+      ReadSegmentBytes(writer.Reserve(n), n);
       left -= n;
     }
     writer.Flush();
@@ -385,8 +389,7 @@ void TSegReader::ExpandArchive(TSegArc& entry) {
     BlockWriter writer(*out);
     for (int32_t copied = 0; copied < h.ArcSize;) {
       int32_t n = std::min(h.ArcSize - copied, kSegBufferSize);
-      ReadSegmentBytes(segBuffer_.data(), n);
-      writer.Write(segBuffer_.data(), n);
+      ReadSegmentBytes(writer.Reserve(n), n);
       copied += n;
       if (OnSegShowProgress) OnSegShowProgress(static_cast<int32_t>(int64_t(copied) * 100 / h.ArcSize));
     }
