@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -90,6 +92,42 @@ inline std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     std::fclose(f);
   }
   return data;
+}
+
+// Text for the benchmarks: the file named by ZUB_BENCH_CORPUS (scripts/bench-codecs
+// builds one from the installed licences and manual pages), else the licences on
+// this machine, repeated until there are at least minBytes.
+inline std::vector<uint8_t> LoadTextCorpus(size_t minBytes) {
+  std::vector<uint8_t> data;
+  if (const char* path = std::getenv("ZUB_BENCH_CORPUS")) data = ReadWholeFile(path);
+  if (data.empty()) {
+    const std::string dir = "/usr/share/common-licenses/";
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::vector<uint8_t> part = ReadWholeFile(dir + e->d_name);
+        data.insert(data.end(), part.begin(), part.end());
+      }
+      closedir(d);
+    }
+  }
+  // Repeats lie far outside the 8 KB window and so do not make the text easier.
+  std::vector<uint8_t> corpus = data;
+  while (!data.empty() && corpus.size() < minBytes) corpus.insert(corpus.end(), data.begin(), data.end());
+  return corpus;
+}
+
+// Picture-like data: rows of long runs with some noise, the kind RLE is for.
+inline std::vector<uint8_t> MakeRunData(size_t bytes) {
+  std::vector<uint8_t> out;
+  uint32_t x = 12345;
+  while (out.size() < bytes) {
+    x = x * 1103515245 + 12345;
+    size_t run = 1 + ((x >> 16) % 300);
+    out.insert(out.end(), run, static_cast<uint8_t>(x >> 8));
+  }
+  out.resize(bytes);
+  return out;
 }
 
 }  // namespace zub::bench

@@ -1,10 +1,7 @@
-// Throughput of the decoders and encoders, one core. The corpus is text: the
-// file named by ZUB_BENCH_CORPUS (scripts/bench-codecs builds one from the
-// installed licences and manual pages), else the licences on this machine.
+// Throughput of the decoders and encoders, one core, on text (LoadTextCorpus)
+// and on run-rich data for RLE.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <dirent.h>
 #include <string>
 #include <vector>
 
@@ -14,44 +11,13 @@
 namespace zub::bench {
 namespace {
 
-std::vector<uint8_t> LoadCorpus() {
-  if (const char* path = std::getenv("ZUB_BENCH_CORPUS")) {
-    std::vector<uint8_t> data = ReadWholeFile(path);
-    if (!data.empty()) return data;
-  }
-  std::vector<uint8_t> data;
-  const std::string dir = "/usr/share/common-licenses/";
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      if (e->d_name[0] == '.') continue;
-      std::vector<uint8_t> part = ReadWholeFile(dir + e->d_name);
-      data.insert(data.end(), part.begin(), part.end());
-    }
-    closedir(d);
-  }
-  // Repeated far beyond the window, so the decoders see a few megabytes.
-  std::vector<uint8_t> corpus;
-  while (!data.empty() && corpus.size() < (4u << 20)) corpus.insert(corpus.end(), data.begin(), data.end());
-  return corpus;
-}
-
 const std::vector<uint8_t>& Corpus() {
-  static const std::vector<uint8_t> corpus = LoadCorpus();
+  static const std::vector<uint8_t> corpus = LoadTextCorpus(4u << 20);
   return corpus;
 }
 
-// Picture-like data: rows of long runs with some noise, the kind RLE is for.
 const std::vector<uint8_t>& RunData() {
-  static const std::vector<uint8_t> data = [] {
-    std::vector<uint8_t> out;
-    uint32_t x = 12345;
-    while (out.size() < (4u << 20)) {
-      x = x * 1103515245 + 12345;
-      size_t run = 1 + ((x >> 16) % 300);
-      out.insert(out.end(), run, static_cast<uint8_t>(x >> 8));
-    }
-    return out;
-  }();
+  static const std::vector<uint8_t> data = MakeRunData(4u << 20);
   return data;
 }
 
