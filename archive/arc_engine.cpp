@@ -209,6 +209,16 @@ void TArcEngine::ExpandMembers(const std::string& ArchiveFileName, TArcNameList*
       out.reset();
       fs.Delete(target);
       throw;
+    } catch (const EWriteError& e) {
+      out.reset();
+      if (!e.DiskFull) {
+        fs.SetAttributes(target, attributes);
+        throw;
+      }
+      // The volume is full: what was written is only the member's head, and
+      // removing it gives back the room the clean-up after a failed run needs.
+      fs.Delete(target);
+      throw EInsufficientDiskSpace("Not enough disk space to expand " + target);
     } catch (...) {
       out.reset();
       fs.SetAttributes(target, attributes);

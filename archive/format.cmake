@@ -10,6 +10,7 @@ macro(zub_archive_format_targets)
     zub_add_test(archive_format_tests
       ${CMAKE_CURRENT_LIST_DIR}/tests/arc_format_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/arc_engine_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/arc_engine_faults_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/arc_writer_test.cpp
       LIBS zub_archive)
     # The committed byte-exact archives, compiled in so that the tests need no

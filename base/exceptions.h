@@ -57,6 +57,11 @@ class EWriteError : public Exception {
  public:
   EWriteError() : Exception("Stream write error") {}
   using Exception::Exception;
+  // The system's error code of the failed write when the stream knew it (0
+  // otherwise), and whether it says the volume is full: callers that can name
+  // the file turn that into a message the user can act on.
+  int ErrorCode = 0;
+  bool DiskFull = false;
 };
 
 // "Unable to create directory": a path routine was given an empty path.

@@ -87,6 +87,10 @@ void SetFileSys(FileSystem* fs);
 // The platform's own implementation.
 FileSystem& NativeFileSys();
 
+// True for the system's error codes that mean the volume has no room left
+// (ENOSPC, EDQUOT; ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL).
+bool IsDiskFullError(int code);
+
 #ifndef _WIN32
 // Host path of a core path on POSIX: backslashes become slashes, a drive
 // ("C:") is dropped unless a host directory has been mapped for it.

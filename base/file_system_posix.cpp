@@ -88,11 +88,13 @@ class PosixFileStream : public FileStream {
     while (done < count) {
       ssize_t n = ::write(fd_, p + done, static_cast<size_t>(count - done));
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0) lastWriteError_ = errno;
       if (n <= 0) break;
       done += static_cast<int32_t>(n);
     }
     return done;
   }
+  int LastWriteError() const override { return lastWriteError_; }
   int64_t Seek(int64_t offset, SeekOrigin origin) override {
     int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
     off_t r = lseek(fd_, static_cast<off_t>(offset), whence);
@@ -114,6 +116,7 @@ class PosixFileStream : public FileStream {
  private:
   int fd_;
   std::string name_;
+  int lastWriteError_ = 0;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -294,6 +297,8 @@ std::string CorePath(const std::string& hostPath) {
 void MapDrive(char letter, const std::string& hostDirectory) {
   DriveMap()[static_cast<char>(letter & ~0x20)] = hostDirectory;
 }
+
+bool IsDiskFullError(int code) { return code == ENOSPC || code == EDQUOT; }
 
 FileSystem& NativeFileSys() {
   static PosixFileSystem fs;

@@ -21,9 +21,14 @@ class Win32FileStream : public FileStream {
   }
   int32_t Write(const void* buffer, int32_t count) override {
     DWORD n = 0;
-    if (count <= 0 || !WriteFile(h_, buffer, static_cast<DWORD>(count), &n, nullptr)) return 0;
+    if (count <= 0) return 0;
+    if (!WriteFile(h_, buffer, static_cast<DWORD>(count), &n, nullptr)) {
+      lastWriteError_ = static_cast<int>(GetLastError());
+      return 0;
+    }
     return static_cast<int32_t>(n);
   }
+  int LastWriteError() const override { return lastWriteError_; }
   int64_t Seek(int64_t offset, SeekOrigin origin) override {
     LARGE_INTEGER distance, result;
     distance.QuadPart = offset;
@@ -49,6 +54,7 @@ class Win32FileStream : public FileStream {
  private:
   HANDLE h_;
   std::string name_;
+  int lastWriteError_ = 0;
 };
 
 class Win32FileSystem : public FileSystem {
@@ -144,6 +150,8 @@ class Win32FileSystem : public FileSystem {
 };
 
 }  // namespace
+
+bool IsDiskFullError(int code) { return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL; }
 
 FileSystem& NativeFileSys() {
   static Win32FileSystem fs;

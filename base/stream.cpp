@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/exceptions.h"
+#include "base/file_system.h"
 
 namespace zub {
 
@@ -26,7 +27,12 @@ void Stream::ReadBuffer(void* buffer, int32_t count) {
 
 void Stream::WriteBuffer(const void* buffer, int32_t count) {
   if (count <= 0) return;
-  if (Write(buffer, count) != count) throw EWriteError();
+  if (Write(buffer, count) != count) {
+    EWriteError error;
+    error.ErrorCode = LastWriteError();
+    error.DiskFull = IsDiskFullError(error.ErrorCode);
+    throw error;
+  }
 }
 
 void Stream::CopyFrom(Stream& source, int64_t count) {

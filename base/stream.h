@@ -22,10 +22,14 @@ class Stream {
   int64_t Position() { return Seek(0, SeekOrigin::Current); }
   void SetPosition(int64_t position) { Seek(position, SeekOrigin::Begin); }
   virtual int64_t Size();
+  // The system's error code behind the last Write that came short; 0 when the
+  // stream does not know one.
+  virtual int LastWriteError() const { return 0; }
 
   // Exactly count bytes or EReadError ("Stream read error").
   void ReadBuffer(void* buffer, int32_t count);
-  // Exactly count bytes or EWriteError ("Stream write error").
+  // Exactly count bytes or EWriteError ("Stream write error"), which carries
+  // LastWriteError and whether that code means a full volume.
   void WriteBuffer(const void* buffer, int32_t count);
   // Copies count bytes from source at its position; raises like ReadBuffer/WriteBuffer.
   void CopyFrom(Stream& source, int64_t count);
