@@ -126,7 +126,12 @@ void BM_EngineToRamDisk(benchmark::State& state) {
   const auto method = static_cast<TCompressionMethod>(state.range(0));
   const Member& m = TheFixture().For(method);
   int64_t reports = 0;
+  const std::string output = HostPath(m.targetDir + "member.dat");
   for (auto _ : state) {
+    // A fresh file each time, as on an install; freeing the last one's pages is not the engine's work.
+    state.PauseTiming();
+    std::remove(output.c_str());
+    state.ResumeTiming();
     TArcEngine engine;
     engine.MakeDirectories = true;
     engine.SetTargetPath(m.targetDir);
