@@ -10,6 +10,7 @@
 #include "script/profile_reader.h"
 #include "setup/main_screen.h"
 #include "setup/program.h"
+#include "setup/unzip.h"
 #include "setup/wizard.h"
 #include "ui/application.h"
 #include "ui/headless_backend.h"
@@ -390,6 +391,8 @@ int RunSilentSetup(const SetupCommandLine& commandLine, const std::function<void
         if (restart) restart();
       };
       if (configure) configure(m);
+      if (m.Unzip)
+        m.Unzip->OnExpansionError = [&log](const std::string& why) { log.Line("expansion failed: " + why); };
       // A failed start leaves the main screen up for a person to close it.
       source.OnErrorShown = [&headless, &m] { headless.At(headless.Now(), [&m] { m.Close(); }); };
       WizardForms* forms = CurrentWizardForms();

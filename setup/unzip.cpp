@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/ansi_string.h"
+#include "base/exceptions.h"
 #include "base/file_system.h"
 #include "base/path.h"
 #include "setup/main_screen.h"
@@ -13,6 +14,12 @@
 namespace zub {
 
 using namespace ui;
+
+std::string ExpansionFailureReason(const std::exception& e) {
+  const auto* write = dynamic_cast<const EWriteError*>(&e);
+  if (write && write->DiskFull) return std::string(e.what()) + " (the disk is full)";
+  return e.what();
+}
 
 TUnzip::TUnzip(TMainSetup& mainSetup) : TForm("Unzip"), main_(mainSetup) {
   SetCaption("Preparing Zub Setup");
@@ -116,8 +123,9 @@ void TUnzip::RunExpansion() {
   CreatePath(SegReader1.SegTmpDir());
   try {
     SegReader1.ExpandSegments();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     SetupBoxes().ShowMessage("Error Expanding Files!!");
+    if (OnExpansionError) OnExpansionError(ExpansionFailureReason(e));
     main_.ClearReboot();
     main_.InstallCancelled = true;
   }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <string>
 
 #include "segment/seg_reader.h"
@@ -27,6 +29,9 @@ class TUnzip : public ui::TForm {
 
   std::string DiskFileName;
   bool PictureShown = false;
+  // Told why the expansion failed, right after "Error Expanding Files!!":
+  // the box itself names no cause, the silent run's log does.
+  std::function<void(const std::string&)> OnExpansionError;
 
   void FormShow();
   void Timer1Timer();
@@ -43,5 +48,9 @@ class TUnzip : public ui::TForm {
 
 // Segment files are named with three digits; a larger set is refused.
 constexpr int kMaxSegments = 999;
+
+// The cause of a failed expansion in words: the exception's message, with a
+// write error that the system put down to a full disk saying so.
+std::string ExpansionFailureReason(const std::exception& e);
 
 }  // namespace zub

@@ -2,8 +2,23 @@
 // rule by which boxes are answered and failures recognised.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "archive/arc_writer.h"
+#include "base/file_system.h"
 #include "script/profile_reader.h"
+#include "segment/seg_writer.h"
+#include "setup/main_screen.h"
 #include "setup/silent_mode.h"
+#include "setup/unzip.h"
+#include "testing/temp_dir.h"
+#include "ui/application.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace zub::testing {
 namespace {
@@ -112,6 +127,153 @@ TEST(SilentBoxes, AnswersEveryBoxByTheRule) {
     EXPECT_EQ(source.Answer(box, value), c.Expected) << c.Text;
     EXPECT_EQ(source.Failed(), c.Fails) << c.Text;
   }
+}
+
+// The real file system, except that files whose name contains failName fail
+// after 1000 bytes with the system's "disk full" code.
+class DiskFullFileSystem : public FileSystem {
+ public:
+  explicit DiskFullFileSystem(std::string failName) : failName_(std::move(failName)) {}
+  std::unique_ptr<FileStream> OpenRead(const std::string& p, ShareMode s) override { return real.OpenRead(p, s); }
+  std::unique_ptr<FileStream> Create(const std::string& p) override {
+    std::unique_ptr<FileStream> f = real.Create(p);
+    if (p.find(failName_) == std::string::npos) return f;
+    return std::make_unique<Full>(std::move(f));
+  }
+  bool Delete(const std::string& p) override { return real.Delete(p); }
+  bool Rename(const std::string& a, const std::string& b, bool r) override { return real.Rename(a, b, r); }
+  bool MakeDirectory(const std::string& p) override { return real.MakeDirectory(p); }
+  bool RemoveDir(const std::string& p) override { return real.RemoveDir(p); }
+  uint32_t GetAttributes(const std::string& p) override { return real.GetAttributes(p); }
+  bool SetAttributes(const std::string& p, uint32_t a) override { return real.SetAttributes(p, a); }
+  uint32_t GetDosFileTime(const std::string& p) override { return real.GetDosFileTime(p); }
+  bool SetDosFileTime(const std::string& p, uint32_t t) override { return real.SetDosFileTime(p, t); }
+  int64_t FileSize(const std::string& p) override { return real.FileSize(p); }
+  int64_t FreeSpace(const std::string& p) override { return real.FreeSpace(p); }
+  std::vector<FindEntry> Enumerate(const std::string& p) override { return real.Enumerate(p); }
+  int LastError() override { return real.LastError(); }
+  std::string CurrentDirectory() override { return real.CurrentDirectory(); }
+  bool ChangeDirectory(const std::string& p) override { return real.ChangeDirectory(p); }
+  std::string ExpandFileName(const std::string& p) override { return real.ExpandFileName(p); }
+
+ private:
+  class Full : public FileStream {
+   public:
+    explicit Full(std::unique_ptr<FileStream> inner) : inner_(std::move(inner)) {}
+    int32_t Read(void* b, int32_t n) override { return inner_->Read(b, n); }
+    int32_t Write(const void* b, int32_t n) override {
+      int32_t k = static_cast<int32_t>(std::min<int64_t>(n, room_));
+      room_ -= k;
+      return k > 0 ? inner_->Write(b, k) : 0;
+    }
+    int LastWriteError() const override {
+#ifdef _WIN32
+      return ERROR_DISK_FULL;
+#else
+      return ENOSPC;
+#endif
+    }
+    int64_t Seek(int64_t o, SeekOrigin s) override { return inner_->Seek(o, s); }
+    bool SetDosFileTime(uint32_t t) override { return inner_->SetDosFileTime(t); }
+    std::string FileName() const override { return inner_->FileName(); }
+
+   private:
+    std::unique_ptr<FileStream> inner_;
+    int64_t room_ = 1000;
+  };
+  FileSystem& real = NativeFileSys();
+  std::string failName_;
+};
+
+// A whole silent run on a small distribution; the log tells why the
+// expansion failed on its own line after the box.
+class SilentExpansionFailureTest : public ::testing::Test {
+ protected:
+  TempDir root;
+  std::string windowsDir = root / "win";
+  std::string sourceDir = root / "src";
+  std::string logFile = root / "run.log";
+
+  void SetUp() override {
+    NativeFileSys().MakeDirectory(windowsDir);
+    WriteDistribution();
+  }
+  // The run removes the distribution's files from the directory it was given.
+  void WriteDistribution() {
+    NativeFileSys().MakeDirectory(sourceDir);
+    WriteFile(sourceDir + "\\install.exe", "MZ setup program stand-in");
+    WriteFile(sourceDir + "\\install.cfg", "[Setup - Main]\r\nHeader=Fault\r\n[Files]\r\n1=big.bin~<INSTALLDIR>\r\n");
+    MemoryStream arc;
+    TArcWriter writer(arc, "LH5");
+    TArcMemberDef def;
+    def.Name = "big.bin";
+    writer.AddBytes(def, std::string(50000, 'b') + std::string(50000, 'c'));
+    writer.Finish();
+    TSegSetArchive a;
+    a.Template = "c:\\app\\*.*";
+    a.ScanNames = {"big.bin"};
+    a.ArchiveData = arc.Data();
+    WriteSegmentSet(sourceDir, "disk", {a}, {});
+  }
+
+  // The log's lines, without their line ends.
+  std::vector<std::string> Run() {
+    SetupCommandLine c;
+    c.Silent = true;
+    c.HasLog = true;
+    c.LogFile = logFile;
+    c.ProgramArgs = {sourceDir};
+    std::string saved = FileSys().CurrentDirectory();
+    EXPECT_EQ(kExitFailed, RunSilentSetup(c, [this](TMainSetup& m) { m.WindowsDir = [this] { return windowsDir; }; }));
+    FileSys().ChangeDirectory(saved);
+    std::vector<std::string> lines;
+    std::string text = ReadFile(logFile);
+    for (size_t start = 0; start < text.size();) {
+      size_t end = text.find("\r\n", start);
+      if (end == std::string::npos) end = text.size();
+      lines.push_back(text.substr(start, end - start));
+      start = end + 2;
+    }
+    return lines;
+  }
+  // The line after the expansion's error box, or "" when there is none.
+  static std::string LineAfterTheBox(const std::vector<std::string>& lines) {
+    auto box = std::find(lines.begin(), lines.end(), "box message \"Error Expanding Files!!\" -> OK");
+    if (box == lines.end() || box + 1 == lines.end()) {
+      ADD_FAILURE() << "no line after the expansion's error box";
+      return "";
+    }
+    return *(box + 1);
+  }
+};
+
+TEST_F(SilentExpansionFailureTest, AMissingOrUnreadableScriptIsNamed) {
+  for (bool asDirectory : {false, true}) {
+    SCOPED_TRACE(asDirectory ? "install.cfg is a directory" : "install.cfg is missing");
+    WriteDistribution();
+    std::string cfg = sourceDir + "\\install.cfg";
+    NativeFileSys().Delete(cfg);
+    if (asDirectory) NativeFileSys().MakeDirectory(cfg);
+    NativeFileSys().Delete(logFile);
+    EXPECT_EQ("expansion failed: Cannot open file " + cfg, LineAfterTheBox(Run()));
+  }
+}
+
+TEST_F(SilentExpansionFailureTest, AFullDiskSaysSoAndNamesTheFile) {
+  DiskFullFileSystem fs("big.bin");
+  SetFileSys(&fs);
+  std::vector<std::string> lines = Run();
+  SetFileSys(nullptr);
+  EXPECT_EQ("expansion failed: Not enough disk space to expand " + windowsDir + "\\Temp\\z\\big.bin",
+            LineAfterTheBox(lines));
+}
+
+TEST(ExpansionFailureReasonTest, AWriteErrorPutDownToAFullDiskSaysSo) {
+  EWriteError plain, full;
+  full.DiskFull = true;
+  EXPECT_EQ("Stream write error", ExpansionFailureReason(plain));
+  EXPECT_EQ("Stream write error (the disk is full)", ExpansionFailureReason(full));
+  EXPECT_EQ("Cannot open file C:\\x", ExpansionFailureReason(EFOpenError::ForFile("C:\\x")));
 }
 
 }  // namespace

@@ -526,6 +526,13 @@ class ExtractVisitor : public DistVisitor {
     } catch (const EDistError&) {
       fs.Delete(path);
       throw;
+    } catch (const EWriteError& e) {
+      fs.Delete(path);
+      // "Stream write error" alone does not tell that freeing space would help.
+      std::string why = e.DiskFull ? "the disk is full, not enough space to write " + HostPath(path)
+                                   : e.Message() + " writing " + HostPath(path);
+      failures_.push_back(MemberPlace(arc, m) + ": " + why + "; not written");
+      return;
     } catch (const Exception& e) {
       fs.Delete(path);
       failures_.push_back(MemberPlace(arc, m) + ": " + e.Message() + "; not written");
