@@ -1,6 +1,7 @@
 #include "setup/destination_dialog.h"
 
 #include "base/file_system.h"
+#include "setup/caption_colors.h"
 #include "setup/main_screen.h"
 
 namespace zub {
@@ -56,16 +57,7 @@ TForm3::TForm3(TMainSetup& mainSetup) : TForm("Form3"), main_(mainSetup) {
 }
 
 void TForm3::FormCreate() {
-  TMarsCaption caption = CaptionPainter();
-  caption.ActiveStart = main_.MainScreen.StartColor();
-  caption.ActiveEnd = main_.MainScreen.EndColor();
-  caption.ActiveText = main_.Setup_Header.Font().Color;
-  caption.InactiveStart = clGray;
-  caption.InactiveEnd = clSilver;
-  caption.InactiveText = clSilver;
-  caption.Steps = 64;
-  caption.Enabled = true;
-  SetCaptionPainter(caption);
+  UseMainScreenCaption(*this, main_);
 }
 
 void TForm3::FormShow() {

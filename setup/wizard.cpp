@@ -2,6 +2,7 @@
 
 #include "base/file_system.h"
 #include "script/script_items.h"
+#include "setup/caption_colors.h"
 #include "setup/destination_dialog.h"
 #include "setup/main_screen.h"
 #include "setup/resources.h"
@@ -207,17 +208,7 @@ void TZub::GoTo(int index) { Notebook1.SetPageIndex(index); }
 
 void TZub::FormCreate() {
   GoTo(0);
-  // Taken now, before any script has coloured the main screen.
-  TMarsCaption caption = CaptionPainter();
-  caption.ActiveStart = main_.MainScreen.StartColor();
-  caption.ActiveEnd = main_.MainScreen.EndColor();
-  caption.ActiveText = main_.Setup_Header.Font().Color;
-  caption.InactiveStart = clGray;
-  caption.InactiveEnd = clSilver;
-  caption.InactiveText = clSilver;
-  caption.Steps = 64;
-  caption.Enabled = true;
-  SetCaptionPainter(caption);
+  UseMainScreenCaption(*this, main_);
 }
 
 void TZub::FormShow() {
