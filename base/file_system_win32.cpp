@@ -20,13 +20,20 @@ class Win32FileStream : public FileStream {
     return static_cast<int32_t>(n);
   }
   int32_t Write(const void* buffer, int32_t count) override {
-    DWORD n = 0;
-    if (count <= 0) return 0;
-    if (!WriteFile(h_, buffer, static_cast<DWORD>(count), &n, nullptr)) {
-      lastWriteError_ = static_cast<int>(GetLastError());
-      return 0;
+    // A write that comes short is tried again for the rest: a full disk takes
+    // what fits first and only the next call tells why.
+    const char* p = static_cast<const char*>(buffer);
+    int32_t done = 0;
+    while (done < count) {
+      DWORD n = 0;
+      if (!WriteFile(h_, p + done, static_cast<DWORD>(count - done), &n, nullptr)) {
+        lastWriteError_ = static_cast<int>(GetLastError());
+        break;
+      }
+      if (n == 0) break;
+      done += static_cast<int32_t>(n);
     }
-    return static_cast<int32_t>(n);
+    return done;
   }
   int LastWriteError() const override { return lastWriteError_; }
   int64_t Seek(int64_t offset, SeekOrigin origin) override {

@@ -25,6 +25,9 @@ known_gap() {
   if "$@"; then echo "ok: $what"; else echo "KNOWN GAP: $what"; fi
 }
 contains() { grep -qF -- "$2" "$1"; }
+# next_line_matches FILE LINE REGEX: the line right after the first line that
+# is exactly LINE matches the extended REGEX.
+next_line_matches() { grep -A1 -m1 -xF -- "$2" "$1" | sed -n 2p | grep -qE -- "$3"; }
 lacks() { ! grep -qF -- "$2" "$1"; }
 is_empty_dir() { [ -d "$1" ] && [ -z "$(ls -A "$1")" ]; }
 finish() {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# install.exe (silent, under Wine) with a 2 MB RAM disk where it writes:
+# install.exe (silent, under Wine) with a small RAM disk where it writes:
 #  - as the work folder's disk (the Windows Temp folder on the RAM disk): the
-#    expansion fails, "Error Expanding Files!!", exit 2, nothing installed,
-#    the work folder emptied;
+#    expansion fails, "Error Expanding Files!!" with the cause in the log,
+#    exit 2, nothing installed, the work folder emptied;
 #  - as the destination drive R:, too small for the setup program's own copy:
 #    the install stops with the error shown, exit 2, no partial copy left;
 #  - as the destination drive R: where only the 3 MB payload file does not fit.
@@ -12,19 +12,35 @@ make_dist "$T/dist" || { fail "pack"; finish; }
 # Payload files anywhere on C: but in the distribution's copy.
 strays() { find "$ZUB_PREFIX/drive_c" -path "$ZUB_PREFIX/drive_c/zubdist" -prune -o \( -iname big.bin -o -iname notes.txt -o -iname readme.txt -o -iname 'zub fault' \) -print; }
 
-echo "---- the work folder's disk fills during the expansion"
-new_prefix prefix-work "$T/dist"
-ramdisk "$T/ramwork" 2048 || fail "RAM disk"
-rm -rf "$W/temp"
-ln -s "$T/ramwork" "$W/temp"
-silent_run
-expect_eq "work disk full: exit code 2" 2 "$STATUS"
-check "work disk full: Error Expanding Files!! shown" contains "$LOG" 'box message "Error Expanding Files!!"'
-check "work disk full: no wizard" lacks "$LOG" "wizard shown"
-check "work disk full: nothing installed" test ! -e "$ZUB_PREFIX/drive_c/Zub Fault"
-check "work disk full: work folder empty" work_folder_empty
-expect_eq "work disk full: no payload file on C:" "" "$(strays)"
-expect_eq "work disk full: nothing else left on the RAM disk" "" "$(find "$T/ramwork" -type f)"
+# The work folder's disk (the Windows Temp folder on the RAM disk) fills
+# during the expansion: first where the segment reader's temporary copy of the
+# archive does not fit, then where it does and a payload file does not (room
+# for install.exe, the archive copy and the small files, not for big.bin).
+roomForBig=$(( $(stat -c %s "$T/dist/install.exe") / 1024 + $(du -k -c "$T"/dist/disk.* | tail -1 | cut -f1) + 800 ))
+# case: RAM disk KB | what the log gives as the cause after the box
+cases=(
+  '2048|^expansion failed: Stream write error \(the disk is full\)$'
+  "$roomForBig"'|^expansion failed: Not enough disk space to expand .*\\Temp\\z\\big\.bin$'
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r kb cause <<<"$c"
+  echo "---- the work folder's disk ($kb KB) fills during the expansion"
+  new_prefix "prefix-work$kb" "$T/dist"
+  ramdisk "$T/ramwork$kb" "$kb" || fail "RAM disk"
+  rm -rf "$W/temp"
+  ln -s "$T/ramwork$kb" "$W/temp"
+  silent_run
+  w="work disk $kb KB"
+  expect_eq "$w: exit code 2" 2 "$STATUS"
+  check "$w: Error Expanding Files!! shown" contains "$LOG" 'box message "Error Expanding Files!!"'
+  check "$w: the log says the disk is full after the box" next_line_matches "$LOG" \
+    'box message "Error Expanding Files!!" -> OK' "$cause"
+  check "$w: no wizard" lacks "$LOG" "wizard shown"
+  check "$w: nothing installed" test ! -e "$ZUB_PREFIX/drive_c/Zub Fault"
+  check "$w: work folder empty" work_folder_empty
+  expect_eq "$w: no payload file on C:" "" "$(strays)"
+  expect_eq "$w: nothing else left on the RAM disk" "" "$(find "$T/ramwork$kb" -type f)"
+done
 
 echo "---- the destination drive is too small for the setup program's copy"
 new_prefix prefix-small "$T/dist"

@@ -23,7 +23,8 @@ for c in missing unreadable; do
   check "$c: no INI file" test -z "$(zub_find_ci "$W" zubfault.ini)"
   expect_eq "$c: no registry value" "" "$(reg_value 'Software\Zubcraft\Zub Fault\Settings' InstallPath)"
   check "$c: work folder empty" work_folder_empty
-  # The box says the expansion failed; it does not say the script is the cause.
-  known_gap "$c: the message names install.cfg" grep -qi '^box .*install.cfg' "$LOG"
+  # The box keeps its one text; the log gives the cause on the line after it.
+  check "$c: the log names install.cfg after the box" next_line_matches "$LOG" \
+    'box message "Error Expanding Files!!" -> OK' '^expansion failed: Cannot open file .*\\install\.cfg$'
 done
 finish

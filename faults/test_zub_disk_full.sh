@@ -44,7 +44,10 @@ for c in "${cases[@]}"; do
     src=$(find "$P" -path "$P/$f" -o -path "$P/data/$f" | head -1)
     check "$kb KB: $f complete" cmp -s "$src" "$R/out/$f"
   done
-  known_gap "$kb KB: the message says the disk is full" grep -qiE 'full|space' "$T/out.txt"
+  for f in $nofit; do
+    check "$kb KB: the message for $f says the disk is full and names the file" \
+      grep -qE "member $(basename "$f"): the disk is full, not enough space to write .*/$f; not written" "$T/out.txt"
+  done
   expect_eq "$kb KB: only the files that fit are in the target" \
     "$(for f in $fit; do echo "$f"; done | sort)" "$(cd "$R/out" && find . -type f -printf '%P\n' | sort)"
   expect_eq "$kb KB: nothing on the RAM disk outside the target" "out" "$(ls -A "$R")"
@@ -63,6 +66,7 @@ status=0
 sed 's/^/  | /' "$T/out.txt"
 expect_eq "full disk: exit code 1" 1 "$status"
 check "full disk: the big member is named" grep -qE "member big.bin: .*not written" "$T/out.txt"
+check "full disk: the message says the disk is full" grep -qE "member big.bin: the disk is full" "$T/out.txt"
 expect_eq "full disk: no file claims to be complete" "" \
   "$(cd "$R/out" && find . -type f -size +0 -printf '%P\n')"
 finish
