@@ -8,7 +8,7 @@
 
 #include "archive/arc_engine.h"
 #include "archive/arc_writer.h"
-#include "base/dos_time.h"
+#include "archive/tests/arc_test_util.h"
 #include "base/file_system.h"
 #include "testing/temp_dir.h"
 
@@ -17,88 +17,15 @@
 namespace zub {
 namespace {
 
+using testing::ForwardingFileSystem;
+using testing::MemberDef;
+using testing::RawHeader;
 using testing::ReadFile;
-using testing::TempDir;
+using testing::ScopedFileSys;
+using testing::StringOf;
 using testing::WriteFile;
 
-std::string Bytes(const unsigned char* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
-
-// Passes everything to the real file system; tests override what they fake.
-class ForwardingFileSystem : public FileSystem {
- public:
-  FileSystem& real = NativeFileSys();
-  std::unique_ptr<FileStream> OpenRead(const std::string& p, ShareMode s) override { return real.OpenRead(p, s); }
-  std::unique_ptr<FileStream> Create(const std::string& p) override { return real.Create(p); }
-  bool Delete(const std::string& p) override { return real.Delete(p); }
-  bool Rename(const std::string& a, const std::string& b, bool r) override { return real.Rename(a, b, r); }
-  bool MakeDirectory(const std::string& p) override { return real.MakeDirectory(p); }
-  bool RemoveDir(const std::string& p) override { return real.RemoveDir(p); }
-  uint32_t GetAttributes(const std::string& p) override { return real.GetAttributes(p); }
-  bool SetAttributes(const std::string& p, uint32_t a) override { return real.SetAttributes(p, a); }
-  uint32_t GetDosFileTime(const std::string& p) override { return real.GetDosFileTime(p); }
-  bool SetDosFileTime(const std::string& p, uint32_t t) override { return real.SetDosFileTime(p, t); }
-  int64_t FileSize(const std::string& p) override { return real.FileSize(p); }
-  int64_t FreeSpace(const std::string& p) override { return real.FreeSpace(p); }
-  std::vector<FindEntry> Enumerate(const std::string& p) override { return real.Enumerate(p); }
-  int LastError() override { return real.LastError(); }
-  std::string CurrentDirectory() override { return real.CurrentDirectory(); }
-  bool ChangeDirectory(const std::string& p) override { return real.ChangeDirectory(p); }
-  std::string ExpandFileName(const std::string& p) override { return real.ExpandFileName(p); }
-};
-
-class ScopedFileSys {
- public:
-  explicit ScopedFileSys(FileSystem* fs) { SetFileSys(fs); }
-  ~ScopedFileSys() { SetFileSys(nullptr); }
-};
-
-TArcMemberDef MemberDef(const std::string& name, TCompressionMethod method = coNone, int32_t lock = 0) {
-  TArcMemberDef s;
-  s.Name = name;
-  s.Method = method;
-  s.Lock = lock;
-  s.FileDate = static_cast<int32_t>(PackDosDateTime({2020, 6, 15, 12, 30, 40}));
-  return s;
-}
-
-TMemberHeader RawHeader(const std::string& name, const std::string& data, uint8_t method, int32_t checksum,
-                        int32_t lock = 0, int32_t expanded = -1) {
-  TMemberHeader h;
-  h.NameLength = static_cast<int16_t>(name.size());
-  h.FileAttr = faArchive;
-  h.ExpandedSize = expanded >= 0 ? expanded : static_cast<int32_t>(data.size());
-  h.CompressedSize = static_cast<int32_t>(data.size());
-  h.Method = method;
-  h.Checksum = checksum;
-  h.Lock = lock;
-  return h;
-}
-
-class ArcEngineTest : public ::testing::Test {
- protected:
-  TempDir dir;
-  std::string arcPath = dir / "test.arc";
-  std::string outDir = dir / "out";
-
-  void SetUp() override { NativeFileSys().MakeDirectory(outDir); }
-
-  // Builds an archive with the writer; build adds members.
-  template <class F>
-  void MakeArchive(F build, const std::string& methodId = "NON", int32_t key = 0) {
-    auto out = NativeFileSys().Create(arcPath);
-    TArcWriter w(*out, methodId, key);
-    build(w);
-    w.Finish();
-  }
-
-  bool Exists(const std::string& path) { return NativeFileSys().FileExists(path); }
-  std::vector<std::string> OutFiles() {
-    std::vector<std::string> names;
-    for (const FindEntry& e : NativeFileSys().Enumerate(outDir + "\\*.*")) names.push_back(e.Name);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-};
+class ArcEngineTest : public testing::ArcFileTest {};
 
 // The committed stored archive, laid out by hand:
 //   header "NON", TotalSize 22, archive lock 2
@@ -106,7 +33,7 @@ class ArcEngineTest : public ::testing::Test {
 //   "sub\data.bin"  5 bytes, attr 0x21 (read-only), 1999-12-31 23:59:58, locked (Lock 1), stored
 //   "empty.txt"     0 bytes, after the total has been reached: not written
 TEST_F(ArcEngineTest, ExpandsTheCommittedStoredArchiveWithDatesAndAttributes) {
-  WriteFile(arcPath, Bytes(arc_stored, sizeof arc_stored));
+  WriteFile(arcPath, StringOf(arc_stored, sizeof arc_stored));
   TArcEngine engine;
   engine.SetTargetPath(outDir);
   engine.MakeDirectories = true;

@@ -9,6 +9,7 @@
 #include "archive/arc_engine.h"
 #include "archive/arc_writer.h"
 #include "archive/codec_run.h"
+#include "archive/tests/arc_test_util.h"
 #include "base/dialogs.h"
 #include "base/file_system.h"
 #include "testing/temp_dir.h"
@@ -18,22 +19,15 @@
 namespace zub {
 namespace {
 
+using testing::ForwardingFileSystem;
+using testing::MemberDef;
+using testing::RawHeader;
 using testing::ReadFile;
+using testing::ScopedFileSys;
+using testing::SortedNames;
+using testing::StringOf;
 using testing::TempDir;
 using testing::WriteFile;
-
-std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
-
-TArcMemberDef MemberDef(const std::string& name, TCompressionMethod method, int32_t lock = 0, int32_t date = 0,
-                    int16_t attr = faArchive) {
-  TArcMemberDef s;
-  s.Name = name;
-  s.Method = method;
-  s.Lock = lock;
-  s.FileDate = date;
-  s.FileAttr = attr;
-  return s;
-}
 
 std::string Compressible(size_t size) {
   std::string text;
@@ -58,7 +52,7 @@ TEST(ArcWriterTest, WritesTheCommittedStoredArchiveByteForByte) {
   w.AddBytes(MemberDef("sub\\data.bin", coNone, 1, 0x279FBF7D, 0x21), std::string("\x00\x01\xff\x80\x7f", 5));
   w.AddBytes(MemberDef("empty.txt", coNone, 0, 0x5A6E53CA, 0x20), "");
   w.Finish();
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(arc_stored), sizeof arc_stored), Bytes(out.Data()));
+  EXPECT_EQ(StringOf(arc_stored, sizeof arc_stored), StringOf(out.Data()));
 }
 
 TEST(ArcWriterTest, RefusesWhatTheFormatCannotHold) {
@@ -85,10 +79,7 @@ TEST(ArcWriterTest, AddFileTakesDateAndAttributesAndLeavesNoScratchFile) {
     EXPECT_EQ(77, w.LastHeader().FileDate);
     w.Finish();
   }
-  std::vector<std::string> names;
-  for (const FindEntry& e : fs.Enumerate(dir.Path() + "\\*.*")) names.push_back(e.Name);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ((std::vector<std::string>{"in.txt", "out.arc"}), names);
+  EXPECT_EQ((std::vector<std::string>{"in.txt", "out.arc"}), SortedNames(dir.Path()));
   fs.SetAttributes(dir / "in.txt", faArchive);
 
   TArcNameList list;
@@ -108,43 +99,23 @@ TEST(ArcWriterTest, ArchiveMayStartInsideTheOutputStream) {
   MemoryStream archive(out.Data().data() + 7, out.Data().size() - 7);
   std::string id;
   EXPECT_EQ(5, ReadArchiveHeader(archive, id, nullptr).TotalSize);
-  EXPECT_EQ("prefix!", Bytes(out.Data()).substr(0, 7));
+  EXPECT_EQ("prefix!", StringOf(out.Data()).substr(0, 7));
 }
 
 // Records the files the writer creates.
-class CreateRecorder : public FileSystem {
+class CreateRecorder : public ForwardingFileSystem {
  public:
-  FileSystem& real = NativeFileSys();
   std::vector<std::string> created;
-  std::unique_ptr<FileStream> OpenRead(const std::string& p, ShareMode s) override { return real.OpenRead(p, s); }
   std::unique_ptr<FileStream> Create(const std::string& p) override {
     created.push_back(p);
     return real.Create(p);
   }
-  bool Delete(const std::string& p) override { return real.Delete(p); }
-  bool Rename(const std::string& a, const std::string& b, bool r) override { return real.Rename(a, b, r); }
-  bool MakeDirectory(const std::string& p) override { return real.MakeDirectory(p); }
-  bool RemoveDir(const std::string& p) override { return real.RemoveDir(p); }
-  uint32_t GetAttributes(const std::string& p) override { return real.GetAttributes(p); }
-  bool SetAttributes(const std::string& p, uint32_t a) override { return real.SetAttributes(p, a); }
-  uint32_t GetDosFileTime(const std::string& p) override { return real.GetDosFileTime(p); }
-  bool SetDosFileTime(const std::string& p, uint32_t t) override { return real.SetDosFileTime(p, t); }
-  int64_t FileSize(const std::string& p) override { return real.FileSize(p); }
-  int64_t FreeSpace(const std::string& p) override { return real.FreeSpace(p); }
-  std::vector<FindEntry> Enumerate(const std::string& p) override { return real.Enumerate(p); }
-  int LastError() override { return real.LastError(); }
-  std::string CurrentDirectory() override { return real.CurrentDirectory(); }
-  bool ChangeDirectory(const std::string& p) override { return real.ChangeDirectory(p); }
-  std::string ExpandFileName(const std::string& p) override { return real.ExpandFileName(p); }
 };
 
 TEST(ArcWriterTest, CodedDataWaitsInAScratchFileNotInMemory) {
   TempDir dir;
   CreateRecorder fs;
-  SetFileSys(&fs);
-  struct Restore {
-    ~Restore() { SetFileSys(nullptr); }
-  } restore;
+  ScopedFileSys scoped(&fs);
   {
     auto out = fs.Create(dir / "out.arc");
     TArcWriter w(*out, "LH5");
@@ -174,13 +145,7 @@ TEST(ArcWriterTest, CodedDataWaitsInAScratchFileNotInMemory) {
 
 // --- coded members: these need the encoders and decoders ---
 
-class ArcRoundTripTest : public ::testing::Test {
- protected:
-  TempDir dir;
-  std::string arcPath = dir / "t.arc";
-  std::string outDir = dir / "out";
-  void SetUp() override { NativeFileSys().MakeDirectory(outDir); }
-};
+class ArcRoundTripTest : public testing::ArcFileTest {};
 
 TEST_F(ArcRoundTripTest, EveryMethodAndLockExpandsToTheOriginal) {
   const int32_t key = 0x5A17C3E1;
@@ -193,16 +158,15 @@ TEST_F(ArcRoundTripTest, EveryMethodAndLockExpandsToTheOriginal) {
         MemoryStream input(data.data(), data.size());
         EncodeMember(method, input, static_cast<int64_t>(data.size()), plain);
       }
-      {
-        auto out = NativeFileSys().Create(arcPath);
-        TArcWriter w(*out, MethodIdOf(method), key);
-        w.AddBytes(MemberDef("file.bin", method, lock, 0x5A6E53CA), data);
-        const TMemberHeader& h = w.LastHeader();
-        uint32_t sum = 0;
-        for (unsigned char c : data) sum += c;
-        EXPECT_EQ(static_cast<int32_t>(lock > 0 ? sum + static_cast<uint32_t>(key) : sum), h.Checksum);
-        w.Finish();
-      }
+      MakeArchive(
+          [&](TArcWriter& w) {
+            w.AddBytes(MemberDef("file.bin", method, lock, 0x5A6E53CA), data);
+            const TMemberHeader& h = w.LastHeader();
+            uint32_t sum = 0;
+            for (unsigned char c : data) sum += c;
+            EXPECT_EQ(static_cast<int32_t>(lock > 0 ? sum + static_cast<uint32_t>(key) : sum), h.Checksum);
+          },
+          MethodIdOf(method), key);
       // The stored bytes: the coder's output, XORed with the key for lock 2 (never for stored data).
       std::string archive = ReadFile(arcPath);
       std::string stored = archive.substr(kArchiveHeaderSize + kMemberHeaderSize + 8);
@@ -211,7 +175,7 @@ TEST_F(ArcRoundTripTest, EveryMethodAndLockExpandsToTheOriginal) {
         int position = 0;
         ScrambleBytes(expected.data(), expected.size(), key, position);
       }
-      EXPECT_TRUE(stored == Bytes(expected));
+      EXPECT_TRUE(stored == StringOf(expected));
 
       TArcEngine engine;
       engine.SetTargetPath(outDir);
@@ -229,12 +193,7 @@ TEST_F(ArcRoundTripTest, WrongOrMissingKeyDeletesTheTarget) {
     for (int32_t lock : {1, 2}) {
       for (int32_t key : {0, 0x1111}) {
         SCOPED_TRACE(MethodIdOf(method) + " lock " + std::to_string(lock) + " key " + std::to_string(key));
-        {
-          auto out = NativeFileSys().Create(arcPath);
-          TArcWriter w(*out, "LH5", 0x2222);
-          w.AddBytes(MemberDef("file.bin", method, lock), data);
-          w.Finish();
-        }
+        MakeArchive([&](TArcWriter& w) { w.AddBytes(MemberDef("file.bin", method, lock), data); }, "LH5", 0x2222);
         TArcEngine engine;
         engine.SetTargetPath(outDir);
         engine.Key = key;
@@ -246,7 +205,7 @@ TEST_F(ArcRoundTripTest, WrongOrMissingKeyDeletesTheTarget) {
         } catch (const Exception& e) {
           ADD_FAILURE() << e.Message();
         }
-        EXPECT_FALSE(NativeFileSys().FileExists(outDir + "\\file.bin"));
+        EXPECT_FALSE(Exists(outDir + "\\file.bin"));
       }
     }
   }
@@ -267,7 +226,7 @@ TEST_F(ArcRoundTripTest, StoreIfNotSmallerKeepsWhatDoesNotShrink) {
   w.Finish();
   EXPECT_EQ(60000, w.TotalSize());
 
-  WriteFile(arcPath, Bytes(out.Data()));
+  WriteFile(arcPath, StringOf(out.Data()));
   TArcEngine engine;
   engine.SetTargetPath(outDir);
   engine.ExpandMembers(arcPath);
@@ -284,12 +243,7 @@ class CountingApplication : public Application {
 
 TEST_F(ArcRoundTripTest, ProgressAndYieldDuringCodedMembers) {
   const std::string data = Random(100000, 3);  // stays large when coded: several input buffers
-  {
-    auto out = NativeFileSys().Create(arcPath);
-    TArcWriter w(*out, "LH5");
-    w.AddBytes(MemberDef("big.bin", coLZH5), data);
-    w.Finish();
-  }
+  MakeArchive([&](TArcWriter& w) { w.AddBytes(MemberDef("big.bin", coLZH5), data); }, "LH5");
   CountingApplication app;
   TArcEngine engine;
   engine.SetTargetPath(outDir);
@@ -308,18 +262,13 @@ TEST_F(ArcRoundTripTest, ProgressAndYieldDuringCodedMembers) {
 }
 
 TEST_F(ArcRoundTripTest, ZeroExpandedSizeReadsNothingAndTheNextMemberFollows) {
-  {
-    auto out = NativeFileSys().Create(arcPath);
-    TArcWriter w(*out, "LH5");
-    TMemberHeader h;
-    h.NameLength = 9;
-    h.CompressedSize = 5;
-    h.Method = coLZH5;
-    h.FileAttr = faArchive;
-    w.AddRaw(h, "empty.lh5", "\xFF\xFF\xFF\xFF\xFF");  // would be a bad table if it were read
-    w.AddBytes(MemberDef("next.txt", coLZH5), "next member");
-    w.Finish();
-  }
+  MakeArchive(
+      [](TArcWriter& w) {
+        const std::string badTable = "\xFF\xFF\xFF\xFF\xFF";  // would be a bad table if it were read
+        w.AddRaw(RawHeader("empty.lh5", badTable, coLZH5, 0, 0, 0), "empty.lh5", badTable);
+        w.AddBytes(MemberDef("next.txt", coLZH5), "next member");
+      },
+      "LH5");
   TArcEngine engine;
   engine.SetTargetPath(outDir);
   int progress = 0;
@@ -333,12 +282,11 @@ TEST_F(ArcRoundTripTest, ZeroExpandedSizeReadsNothingAndTheNextMemberFollows) {
 }
 
 TEST_F(ArcRoundTripTest, BadChecksumOfACodedMember) {
-  {
-    auto out = NativeFileSys().Create(arcPath);
-    TArcWriter w(*out, "LH5");
-    w.AddBytes(MemberDef("file.txt", coLZH5, 0, 0x5A6E53CA, faArchive | faReadOnly), "checksum me");
-    w.Finish();
-  }
+  MakeArchive(
+      [](TArcWriter& w) {
+        w.AddBytes(MemberDef("file.txt", coLZH5, 0, 0x5A6E53CA, faArchive | faReadOnly), "checksum me");
+      },
+      "LH5");
   std::string bytes = ReadFile(arcPath);
   bytes[kArchiveHeaderSize + 17] ^= 1;  // the stored checksum
   WriteFile(arcPath, bytes);
@@ -363,19 +311,9 @@ TEST_F(ArcRoundTripTest, BadDecodeTableIsAKeyErrorOnlyForLockedMembers) {
   // code-length code "no bits, always 3", one literal length read as 3 - 2 = 1.
   const std::string incomplete("\x00\x01\x00\xC0\x20", 5);
   for (int32_t lock : {0, 1}) {
-    {
-      auto out = NativeFileSys().Create(arcPath);
-      TArcWriter w(*out, "LH5", 7);
-      TMemberHeader h;
-      h.NameLength = 5;
-      h.ExpandedSize = 10;
-      h.CompressedSize = 5;
-      h.Method = coLZH5;
-      h.Lock = lock;
-      h.FileAttr = faArchive;
-      w.AddRaw(h, "x.bin", incomplete);
-      w.Finish();
-    }
+    MakeArchive(
+        [&](TArcWriter& w) { w.AddRaw(RawHeader("x.bin", incomplete, coLZH5, 0, lock, 10), "x.bin", incomplete); },
+        "LH5", 7);
     TArcEngine engine;
     engine.SetTargetPath(outDir);
     engine.Key = 7;
@@ -388,7 +326,7 @@ TEST_F(ArcRoundTripTest, BadDecodeTableIsAKeyErrorOnlyForLockedMembers) {
         EXPECT_NE(nullptr, dynamic_cast<const ELZHBadDecodeTable*>(&e));
       }
     }
-    EXPECT_EQ(lock == 0, NativeFileSys().FileExists(outDir + "\\x.bin"));
+    EXPECT_EQ(lock == 0, Exists(outDir + "\\x.bin"));
   }
 }
 
