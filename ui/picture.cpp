@@ -7,8 +7,8 @@ using std::max;
 using std::min;
 #include <gdiplus.h>
 
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace zub::ui {
 
@@ -57,10 +57,11 @@ TPicture TPicture::FromFrames(TPictureFormat format, int width, int height, std:
 TPicture TPicture::LoadFromFile(const std::string& path) {
   std::string head(16, '\0');
   {
-    std::ifstream in(path, std::ios::binary);
+    // Plain stdio: file streams would drag the C++ locale machinery into install.exe.
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) throw EFOpenError::ForFile(path);
-    in.read(&head[0], static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
+    head.resize(std::fread(&head[0], 1, head.size(), in));
+    std::fclose(in);
   }
   TPictureFormat format = Sniff(head);
   if (format == TPictureFormat::None) throw EInvalidGraphic("Unknown picture file format (" + path + ")");
