@@ -3,31 +3,39 @@
 # keeps their screenshots (PNG) in OUTDIR.
 #
 #   setup/tests/gui_screens.sh BUILD_DIR [OUTDIR] [DISPLAY_NUMBER]
-set -eu
+#
+# Each test program gets ZUB_GUI_TEST_LIMIT seconds (default 300); one that
+# runs longer is stopped and counts as failed.
+set -u
+here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "$1" && pwd)"
 out="${2:-$build/screens}"
-num="${3:-57}"
 mkdir -p "$out"
-here="$(cd "$(dirname "$0")/../.." && pwd)"
-arch=win32
-grep -q 'x86_64' "$build/CMakeCache.txt" && arch=win64
+out="$(cd "$out" && pwd)"
+limit="${ZUB_GUI_TEST_LIMIT:-300}"
+# shellcheck source=gui_session.sh
+. "$here/gui_session.sh"
+trap gui_session_stop EXIT
+gui_session_start "$build" "${3:-}" || exit 1
 
-Xvfb ":$num" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-sleep 1
-
-run="$here/scripts/wine-run --arch $arch --prefix $build/wineprefix"
-export DISPLAY=":$num"
-# The test saves BMP screenshots into a Windows path of the host directory.
+# The tests save BMP screenshots into a Windows path of the host directory.
 export ZUB_SCREENSHOT_DIR="Z:${out//\//\\}"
 status=0
 for t in ui/ui_gui_tests setup/setup_gui_tests; do
-  $run "$build/$t.exe" || status=$?
+  echo "[$(gui_elapsed)s] $t"
+  # timeout ends wine-run; what it started goes with the session's Wine server.
+  timeout -k 5 "$limit" "${WINE_RUN[@]}" "$build/$t.exe" 9>&-
+  rc=$?
+  if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
+    echo "gui_screens: $t did not end within $limit s" >&2
+    gui_kill_wine
+  fi
+  [ "$rc" = 0 ] || status=1
 done
 for f in "$out"/*.bmp; do
   [ -e "$f" ] || continue
   convert "$f" "${f%.bmp}.png" && rm -f "$f"
 done
-DISPLAY=":$num" import -window root "$out/desktop_after.png" 2>/dev/null || true
+import -window root "$out/desktop_after.png" 2>/dev/null
+echo "[$(gui_elapsed)s] gui tests done"
 exit $status

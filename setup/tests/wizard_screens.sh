@@ -5,108 +5,194 @@
 #
 #   wizard_screens.sh BUILD_DIR OUT_DIR [DISPLAY_NUMBER]
 #
-# BUILD_DIR is a Windows build (win64 here) holding setup/wizard_show.exe and
-# its Wine prefix. Exits non-zero when the walk does not reach the ready page
-# and install from there.
+# BUILD_DIR is a Windows build holding setup/wizard_show.exe. Exits non-zero
+# when a page does not come up, the wizard does not close when it should, or
+# the walk does not reach the ready page and install from there.
+#
+# Every wait watches for the thing itself, never a fixed time: the program's
+# own window (by its process id, so a window of an earlier run cannot stand in
+# for it), the page changes wizard_show logs, a screen that stopped changing,
+# the program's exit. Each wait is bounded (ZUB_GUI_WAIT seconds, default 30)
+# and says so when it runs out.
 set -u
+here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "$1" && pwd)"
-out="$2"
-num="${3:-58}"
-mkdir -p "$out"
-prefix="$build/wineprefix"
-arch=win64
-grep -q "CMAKE_SIZEOF_VOID_P:INTERNAL=4" "$build/CMakeCache.txt" 2>/dev/null && arch=win32
-wine_run=("$(dirname "$0")/../../scripts/wine-run" --arch "$arch" --prefix "$prefix")
+mkdir -p "$2"
+out="$(cd "$2" && pwd)"
+limit="${ZUB_GUI_WAIT:-30}"
 show="$build/setup/wizard_show.exe"
+# shellcheck source=gui_session.sh
+. "$here/gui_session.sh"
 
-Xvfb ":$num" -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null' EXIT
-export DISPLAY=":$num"
-sleep 2
-"${wine_run[@]}" --init >/dev/null 2>&1
-# No window manager runs here: let Wine draw every frame and title bar itself.
-"${wine_run[@]}" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+status=0
+job=
+app=
+fail() { echo "wizard_screens: $*" >&2; status=1; }
+note() { echo "[$(gui_elapsed)s] $*"; }
 
-# The wizard's client origin on the screen: the window's frame position plus
-# the frame (3 pixels at the side, the title bar above).
-origin() {
-  local w geo
-  for _ in $(seq 50); do
-    w=$(xdotool search --name "^Zub32 - Setup$" 2>/dev/null | head -1)
-    [ -n "$w" ] && break
-    sleep 0.2
-  done
-  geo=$(xdotool getwindowgeometry "$w" | sed -n 's/ *Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
-  set -- $geo
-  ox=$(( $1 + 3 )); oy=$(( $2 + 19 ))
+stop_app() {  # a program that will not end is stopped by its pid
+  if [ -n "$job" ] && ! app_ended; then
+    [ -n "$app" ] && kill "$app" 2>/dev/null
+    gui_until 5 app_ended || pkill -KILL -P "$job"
+    gui_until 5 app_ended || kill -KILL "$job" 2>/dev/null
+  fi
+  [ -n "$job" ] && wait "$job" 2>/dev/null
+  job= app=
 }
-click() {  # client x y
-  xdotool mousemove $(( ox + $1 )) $(( oy + $2 )) click 1
-  sleep 0.7
+trap 'stop_app; gui_session_stop' EXIT
+gui_session_start "$build" "${3:-}" || exit 1
+note "display $DISPLAY, Wine prefix $gui_prefix"
+public="$gui_prefix/drive_c/users/Public"
+
+app_pid() {  # the Wine process under wine-run, once it carries the program's name
+  app=$(pgrep -P "$job" -x wizard_show.exe | head -1)
+  [ -n "$app" ]
 }
-gone() {
-  for _ in $(seq 150); do
-    [ -z "$(xdotool search --name '^Zub32 - Setup$' 2>/dev/null)" ] && return 0
-    sleep 0.2
-  done
+app_ended() { ! kill -0 "$job" 2>/dev/null; }
+
+# start NAME ARGS...: wizard_show working in C:\users\Public\NAME.
+start() {
+  local name=$1
+  shift
+  rm -rf "${public:?}/$name"
+  # The pointer waits away from where the window opens, or the button under
+  # it would be shot in its hover look.
+  xdotool mousemove 5 5
+  "${WINE_RUN[@]}" "$show" "C:\\users\\Public\\$name" "$@" >"$out/$name.out" 2>&1 9>&- &
+  job=$!
+  log="$public/$name/walk.log"
+  gui_until "$limit" app_pid || { fail "$name: wizard_show did not start within $limit s"; stop_app; return 1; }
+}
+
+found_window() {  # REGEX: the program's own mapped window of that title
+  win=$(xdotool search --all --pid "$app" --onlyvisible --name "$1" 2>/dev/null | head -1)
+  [ -n "$win" ]
+}
+window() {  # WHAT REGEX: waits for the window; sets win, wx, wy, ww, wh
+  gui_until "$limit" found_window "$2" || { fail "$1: no window \"$2\" within $limit s"; return 1; }
+  local X Y WIDTH HEIGHT WINDOW SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
+}
+wizard() {  # WHAT: the wizard's window and its client origin (3 pixels of frame, 16 of title bar)
+  window "$1" '^Zub32 - Setup$' || return 1
+  ox=$((wx + 3)) oy=$((wy + 19))
+}
+
+log_text() { [ -f "$log" ] && tr -d '\r' <"$log"; }
+last_line_is() { [ "$(log_text | tail -1)" = "$1" ]; }
+reached() {  # WHAT LINE: wizard_show logs each page change once the page is in place
+  gui_until "$limit" last_line_is "$2" || {
+    fail "$1: \"$2\" not reached within $limit s (log: $(log_text | tr '\n' '|'))"
+    return 1
+  }
+}
+
+# shot FILE GEOMETRY: once three grabs over half a second match, the page has
+# finished painting (a blinking caret would never match; the wizard's pages
+# have none).
+grab() { import -window root -crop "$1" +repage ppm:- 2>/dev/null | md5sum; }
+settled() {
+  local now
+  now=$(grab "$1")
+  if [ "$now" = "$prev" ]; then
+    same=$((same + 1))
+  else
+    prev=$now same=0
+  fi
+  [ "$same" -ge 2 ] && return 0
+  sleep 0.25
   return 1
 }
-dir_of() { echo "$prefix/drive_c/users/Public/$1"; }
+shot() {
+  prev= same=0
+  gui_until "$limit" settled "$2" || fail "$(basename "$1"): the screen was still changing after $limit s"
+  import -window root -crop "$2" +repage "$1"
+}
+
+# Two clicks on the same spot less than half a second apart make a double
+# click, which a flat (owner-drawn) button reports as such instead of as a
+# click: clicks are kept 0.6 s apart.
+last_click=0
+click_at() {  # screen x y
+  local wait_ms=$(((last_click + 600000000 - $(gui_now)) / 1000000))
+  [ "$wait_ms" -gt 0 ] && sleep "$(printf '0.%03d' "$wait_ms")"
+  xdotool mousemove "$1" "$2" click 1
+  last_click=$(gui_now)
+}
+click() { click_at $((ox + $1)) $((oy + $2)); }  # client x y of the wizard
+
+# closed WHAT: the program ended by itself, and with success.
+closed() {
+  local rc
+  if ! gui_until "$limit" app_ended; then
+    fail "$1: the wizard did not close within $limit s"
+    stop_app
+    return 1
+  fi
+  wait "$job"
+  rc=$?
+  job= app=
+  [ "$rc" = 0 ] || { fail "$1: wizard_show ended with exit code $rc"; return 1; }
+}
+
+wizard_crop() { echo "445x292+$((ox - 6))+$((oy - 22))"; }
 
 # Every page: the viewer moves there by itself.
 for p in 0 1 2 3 4 5 6; do
-  rm -rf "$(dir_of wz$p)"
-  "${wine_run[@]}" "$show" "C:\\users\\Public\\wz$p" page "$p" >/dev/null 2>&1 &
-  origin
-  sleep 3
-  import -window root -crop 445x292+$((ox - 6))+$((oy - 22)) "$out/page$p.png"
-  click 44 248  # Cancel
-  gone || { click 44 248; gone; } || echo "page $p: wizard did not close" >&2
+  start "wz$p" page "$p" || continue
+  if wizard "page $p" && { [ "$p" = 0 ] || reached "page $p" "page $p"; }; then
+    shot "$out/page$p.png" "$(wizard_crop)"
+    click 44 248  # Cancel
+    closed "page $p" && note "page $p"
+  else
+    stop_app
+  fi
 done
 
 # The destination dialog over the destination page.
-rm -rf "$(dir_of wzd)"
-"${wine_run[@]}" "$show" "C:\\users\\Public\\wzd" dialog >/dev/null 2>&1 &
-origin
-for _ in $(seq 50); do
-  d=$(xdotool search --name "^Select Directory$" 2>/dev/null | head -1)
-  [ -n "$d" ] && break
-  sleep 0.2
-done
-sleep 1.5
-import -window root "$out/dialog_full.png"
-geo=$(xdotool getwindowgeometry "$d" | sed -n 's/ *Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
-set -- $geo
-dx=$1; dy=$2
-# The dialog's client area (238 x 296) ends 3 pixels inside its frame, below its title bar.
-height=$(xdotool getwindowgeometry "$d" | sed -n 's/ *Geometry: [0-9]*x\([0-9]*\).*/\1/p')
-cx=$(( dx + 3 )); cy=$(( dy + height - 3 - 296 ))
-import -window root -crop 260x330+$((dx - 10))+$((dy - 10)) "$out/dialog.png"
-xdotool mousemove $(( cx + 193 )) $(( cy + 206 )) click 1  # the dialog's Cancel
-sleep 1
-click 44 248
-gone || echo "dialog: wizard did not close" >&2
+if start wzd dialog; then
+  if wizard dialog && window dialog '^Select Directory$'; then
+    shot "$out/dialog_full.png" 1024x768+0+0
+    shot "$out/dialog.png" "260x330+$((wx - 10))+$((wy - 10))"
+    # Its client area (238 x 296) ends 3 pixels inside its frame, below its title bar.
+    cx=$((wx + 3)) cy=$((wy + wh - 3 - 296))
+    click_at $((cx + 193)) $((cy + 206))  # the dialog's Cancel
+    if gui_until "$limit" eval '! found_window "^Select Directory$"'; then
+      click 44 248  # the wizard's Cancel
+      closed dialog && note "dialog"
+    else
+      fail "dialog: still open $limit s after its Cancel"
+    fi
+  fi
+  stop_app
+fi
 
 # The walk: Next, Accept, Next, Next, Next reach the ready page; Install ends it.
-walk="$(dir_of wzw)"
-rm -rf "$walk"
-"${wine_run[@]}" "$show" "C:\\users\\Public\\wzw" walk >/dev/null 2>&1 &
-origin
-sleep 1.5
-click 328 248  # Next: licence
-click 389 204  # Accept: destination
-click 328 248  # Next: folders and shortcuts
-click 328 248  # Next: install type
-click 328 248  # Next: ready
-import -window root -crop 445x292+$((ox - 6))+$((oy - 22)) "$out/walk_ready.png"
-click 394 248  # Install
-gone || echo "walk: wizard did not close" >&2
-cp "$walk/walk.log" "$out/walk.log"
-expected=$'page 1\npage 2\npage 3\npage 4\npage 5\npage 6\ninstall C:\\Program Files\\Zub Demo workstation=1 launch=1\nclosed cancelled=0'
-if [ "$(tr -d '\r' < "$walk/walk.log")" != "$expected" ]; then
-  echo "walk went wrong:" >&2
-  cat "$walk/walk.log" >&2
-  exit 1
+if start wzw walk; then
+  if wizard walk; then
+    step() {  # CLIENT_X CLIENT_Y BUTTON PAGE
+      click "$1" "$2"
+      reached "walk: $3" "page $4"
+    }
+    step 328 248 Next 1 && step 389 204 Accept 2 && step 328 248 Next 3 && step 328 248 Next 4 &&
+      step 328 248 Next 5 && {
+      xdotool mousemove 5 5
+      shot "$out/walk_ready.png" "$(wizard_crop)"
+      click 394 248  # Install
+      walked=1
+    }
+  fi
+  if [ "${walked:-0}" = 1 ]; then closed walk; else stop_app; fi
+  log_text >"$out/walk.log"
+  expected=$'page 1\npage 2\npage 3\npage 4\npage 5\npage 6\ninstall C:\\Program Files\\Zub Demo workstation=1 launch=1\nclosed cancelled=0'
+  if [ "$(cat "$out/walk.log")" != "$expected" ]; then
+    fail "the walk went wrong:"
+    cat "$out/walk.log" >&2
+  else
+    note "walk reached the ready page and installed"
+  fi
 fi
-echo "walk reached the ready page and installed"
+
+[ "$status" = 0 ] && note "wizard screenshots in $out"
+exit $status
