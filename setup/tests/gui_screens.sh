@@ -16,6 +16,8 @@ limit="${ZUB_GUI_TEST_LIMIT:-300}"
 # shellcheck source=gui_session.sh
 . "$here/gui_session.sh"
 trap gui_session_stop EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 gui_session_start "$build" "${3:-}" || exit 1
 
 # The tests save BMP screenshots into a Windows path of the host directory.
@@ -24,7 +26,9 @@ status=0
 for t in ui/ui_gui_tests setup/setup_gui_tests; do
   echo "[$(gui_elapsed)s] $t"
   # timeout ends wine-run; what it started goes with the session's Wine server.
-  timeout -k 5 "$limit" "${WINE_RUN[@]}" "$build/$t.exe" 9>&-
+  # (In the background, so that an interrupt is handled at once.)
+  timeout -k 5 "$limit" "${WINE_RUN[@]}" "$build/$t.exe" 9>&- &
+  wait $!
   rc=$?
   if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
     echo "gui_screens: $t did not end within $limit s" >&2

@@ -40,6 +40,8 @@ stop_app() {  # a program that will not end is stopped by its pid
   job= app=
 }
 trap 'stop_app; gui_session_stop' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 gui_session_start "$build" "${3:-}" || exit 1
 note "display $DISPLAY, Wine prefix $gui_prefix"
 public="$gui_prefix/drive_c/users/Public"
@@ -88,26 +90,28 @@ reached() {  # WHAT LINE: wizard_show logs each page change once the page is in 
   }
 }
 
-# shot FILE GEOMETRY: once three grabs over half a second match, the page has
-# finished painting (a blinking caret would never match; the wizard's pages
-# have none).
-grab() { import -window root -crop "$1" +repage ppm:- 2>/dev/null | md5sum; }
+# shot FILE GEOMETRY: once three grabs in a row come out the same, the page
+# has finished painting (a blinking caret would never match; the wizard's
+# pages have none). The PNGs carry no time stamp, so equal pixels make equal
+# files.
 settled() {
-  local now
-  now=$(grab "$1")
-  if [ "$now" = "$prev" ]; then
+  local now=$1.grab$((grabs++ % 2))
+  import -window root -crop "$2" +repage -define png:exclude-chunks=date,time "png:$now" 2>/dev/null
+  if [ -n "$prev" ] && cmp -s "$now" "$prev"; then
     same=$((same + 1))
   else
-    prev=$now same=0
+    same=1
   fi
-  [ "$same" -ge 2 ] && return 0
-  sleep 0.25
+  prev=$now
+  [ "$same" -ge 3 ] && return 0
+  sleep 0.2
   return 1
 }
 shot() {
-  prev= same=0
-  gui_until "$limit" settled "$2" || fail "$(basename "$1"): the screen was still changing after $limit s"
-  import -window root -crop "$2" +repage "$1"
+  prev= same=0 grabs=0
+  gui_until "$limit" settled "$1" "$2" || fail "$(basename "$1"): the screen was still changing after $limit s"
+  mv -f "$prev" "$1"
+  rm -f "$1".grab?
 }
 
 # Two clicks on the same spot less than half a second apart make a double
@@ -135,6 +139,10 @@ closed() {
   job= app=
   [ "$rc" = 0 ] || { fail "$1: wizard_show ended with exit code $rc"; return 1; }
 }
+cancelled() {  # WHAT: closed, and as a cancelled installation
+  closed "$1" || return 1
+  last_line_is "closed cancelled=1" || { fail "$1: Cancel did not cancel (log: $(log_text | tr '\n' '|'))"; return 1; }
+}
 
 wizard_crop() { echo "445x292+$((ox - 6))+$((oy - 22))"; }
 
@@ -144,7 +152,7 @@ for p in 0 1 2 3 4 5 6; do
   if wizard "page $p" && { [ "$p" = 0 ] || reached "page $p" "page $p"; }; then
     shot "$out/page$p.png" "$(wizard_crop)"
     click 44 248  # Cancel
-    closed "page $p" && note "page $p"
+    cancelled "page $p" && note "page $p"
   else
     stop_app
   fi
@@ -160,7 +168,7 @@ if start wzd dialog; then
     click_at $((cx + 193)) $((cy + 206))  # the dialog's Cancel
     if gui_until "$limit" eval '! found_window "^Select Directory$"'; then
       click 44 248  # the wizard's Cancel
-      closed dialog && note "dialog"
+      cancelled dialog && note "dialog"
     else
       fail "dialog: still open $limit s after its Cancel"
     fi
@@ -194,5 +202,6 @@ if start wzw walk; then
   fi
 fi
 
+find "$out" -name '*.out' -empty -delete
 [ "$status" = 0 ] && note "wizard screenshots in $out"
 exit $status
