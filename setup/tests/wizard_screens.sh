@@ -200,6 +200,9 @@ if start wzw walk; then
   else
     note "walk reached the ready page and installed"
   fi
+  # Clicked there or moved there by the viewer, the ready page looks the same.
+  [ ! -f "$out/page5.png" ] || [ ! -f "$out/walk_ready.png" ] || cmp -s "$out/page5.png" "$out/walk_ready.png" ||
+    fail "the ready page reached by clicks (walk_ready.png) differs from page5.png"
 fi
 
 find "$out" -name '*.out' -empty -delete
