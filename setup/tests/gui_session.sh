@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A private X display and a private Wine session for the real-window scripts
 # (sourced by gui_screens.sh and wizard_screens.sh).
 #
@@ -40,13 +41,14 @@ gui_kill_wine() {
 }
 
 gui_session_start() {
-  local build=$1 num=${2:-} arch=win64 dfile
+  local build=$1 num=${2:-} arch=win64 prefix=$1/wineprefix-gui dfile
   grep -q "CMAKE_SIZEOF_VOID_P:INTERNAL=4" "$build/CMakeCache.txt" 2>/dev/null && arch=win32
-  gui_prefix="$build/wineprefix-gui"
-  WINE_RUN=("$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/wine-run" --arch "$arch" --prefix "$gui_prefix")
+  WINE_RUN=("$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/wine-run" --arch "$arch" --prefix "$prefix")
 
-  exec 9>"$gui_prefix.session-lock"
-  flock -w 900 9 || { echo "gui session: $gui_prefix stayed in use for 15 minutes" >&2; return 1; }
+  exec 9>"$prefix.session-lock"
+  flock -w 900 9 || { echo "gui session: $prefix stayed in use for 15 minutes" >&2; return 1; }
+  # Only now is the prefix this session's to stop.
+  gui_prefix=$prefix
   gui_kill_wine
 
   # Xvfb reports its display number on fd 3 once it accepts connections; with
@@ -61,7 +63,8 @@ gui_session_start() {
     echo "gui session: Xvfb did not start within 20 s${num:+ on :$num}" >&2
     return 1
   fi
-  export DISPLAY=":$(head -1 "$dfile")"
+  DISPLAY=":$(head -1 "$dfile")"
+  export DISPLAY
   rm -f "$dfile"
 
   # The first program starts the prefix's desktop on this display.

@@ -37,7 +37,7 @@ stop_app() {  # a program that will not end is stopped by its pid
     gui_until 5 app_ended || kill -KILL "$job" 2>/dev/null
   fi
   [ -n "$job" ] && wait "$job" 2>/dev/null
-  job= app=
+  job='' app=''
 }
 trap 'stop_app; gui_session_stop' EXIT
 trap 'exit 130' INT
@@ -70,11 +70,12 @@ found_window() {  # REGEX: the program's own mapped window of that title
   win=$(xdotool search --all --pid "$app" --onlyvisible --name "$1" 2>/dev/null | head -1)
   [ -n "$win" ]
 }
-window() {  # WHAT REGEX: waits for the window; sets win, wx, wy, ww, wh
+window() {  # WHAT REGEX: waits for the window; sets win, wx, wy, wh
   gui_until "$limit" found_window "$2" || { fail "$1: no window \"$2\" within $limit s"; return 1; }
+  # shellcheck disable=SC2034 # eval sets all of them
   local X Y WIDTH HEIGHT WINDOW SCREEN
   eval "$(xdotool getwindowgeometry --shell "$win")"
-  wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
+  wx=$X wy=$Y wh=$HEIGHT
 }
 wizard() {  # WHAT: the wizard's window and its client origin (3 pixels of frame, 16 of title bar)
   window "$1" '^Zub32 - Setup$' || return 1
@@ -108,7 +109,7 @@ settled() {
   return 1
 }
 shot() {
-  prev= same=0 grabs=0
+  prev='' same=0 grabs=0
   gui_until "$limit" settled "$1" "$2" || fail "$(basename "$1"): the screen was still changing after $limit s"
   mv -f "$prev" "$1"
   rm -f "$1".grab?
@@ -136,7 +137,7 @@ closed() {
   fi
   wait "$job"
   rc=$?
-  job= app=
+  job='' app=''
   [ "$rc" = 0 ] || { fail "$1: wizard_show ended with exit code $rc"; return 1; }
 }
 cancelled() {  # WHAT: closed, and as a cancelled installation
