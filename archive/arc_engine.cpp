@@ -203,8 +203,11 @@ void TArcEngine::ExpandMembers(const std::string& ArchiveFileName, TArcNameList*
     }
 
     const uint32_t attributes = static_cast<uint32_t>(static_cast<int32_t>(mh.FileAttr));
+    // The codec run hands out 8 KB chunks; the file takes them in large blocks.
+    WriteBehindStream buffered(*out);
     try {
-      DecodeMember(*out, *archive, mh.CompressedSize, mh.ExpandedSize, mh.Checksum, method, methodId, mh.Lock);
+      DecodeMember(buffered, *archive, mh.CompressedSize, mh.ExpandedSize, mh.Checksum, method, methodId, mh.Lock);
+      buffered.Flush();
     } catch (const EInvalidKey&) {
       out.reset();
       fs.Delete(target);
@@ -220,6 +223,11 @@ void TArcEngine::ExpandMembers(const std::string& ArchiveFileName, TArcNameList*
       fs.Delete(target);
       throw EInsufficientDiskSpace("Not enough disk space to expand " + target);
     } catch (...) {
+      // What was decoded before the failure stays in the file, as it would unbuffered.
+      try {
+        buffered.Flush();
+      } catch (const Exception&) {
+      }
       out.reset();
       fs.SetAttributes(target, attributes);
       throw;

@@ -45,6 +45,41 @@ void Stream::CopyFrom(Stream& source, int64_t count) {
   }
 }
 
+WriteBehindStream::WriteBehindStream(Stream& inner, int32_t blockSize)
+    : inner_(inner), block_(static_cast<size_t>(std::max(blockSize, 1))) {}
+
+int32_t WriteBehindStream::Write(const void* buffer, int32_t count) {
+  if (count <= 0) return 0;
+  const int32_t block = static_cast<int32_t>(block_.size());
+  if (count >= block) {
+    Flush();
+    inner_.WriteBuffer(buffer, count);
+    return count;
+  }
+  std::memcpy(Reserve(count), buffer, static_cast<size_t>(count));
+  return count;
+}
+
+uint8_t* WriteBehindStream::Reserve(int32_t count) {
+  if (used_ + count > static_cast<int32_t>(block_.size())) Flush();
+  uint8_t* at = block_.data() + used_;
+  used_ += count;
+  return at;
+}
+
+void WriteBehindStream::Flush() {
+  if (used_ == 0) return;
+  // Emptied first: a failed flush is not repeated by a later one.
+  const int32_t n = used_;
+  used_ = 0;
+  inner_.WriteBuffer(block_.data(), n);
+}
+
+int64_t WriteBehindStream::Seek(int64_t offset, SeekOrigin origin) {
+  Flush();
+  return inner_.Seek(offset, origin);
+}
+
 int32_t MemoryStream::Read(void* buffer, int32_t count) {
   if (count <= 0 || position_ >= static_cast<int64_t>(data_.size())) return 0;
   int64_t n = std::min<int64_t>(count, static_cast<int64_t>(data_.size()) - position_);

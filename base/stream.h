@@ -35,6 +35,30 @@ class Stream {
   void CopyFrom(Stream& source, int64_t count);
 };
 
+// Gathers writes into large blocks before they reach the inner stream: one system
+// call per block rather than per 8 KB chunk. Errors of the inner stream surface
+// at Flush (EWriteError, as WriteBuffer raises it). Nothing is flushed on
+// destruction, so call Flush before the inner stream is closed.
+class WriteBehindStream : public Stream {
+ public:
+  static constexpr int32_t kDefaultBlock = 256 * 1024;
+  explicit WriteBehindStream(Stream& inner, int32_t blockSize = kDefaultBlock);
+  int32_t Read(void*, int32_t) override { return 0; }
+  // Always takes all count bytes; see Flush for errors.
+  int32_t Write(const void* buffer, int32_t count) override;
+  // Flushes first, then seeks the inner stream.
+  int64_t Seek(int64_t offset, SeekOrigin origin) override;
+  // Room for count (at most the block size) more bytes, to be filled by the
+  // caller: data can be read straight into the block.
+  uint8_t* Reserve(int32_t count);
+  void Flush();
+
+ private:
+  Stream& inner_;
+  std::vector<uint8_t> block_;
+  int32_t used_ = 0;
+};
+
 class MemoryStream : public Stream {
  public:
   MemoryStream() = default;

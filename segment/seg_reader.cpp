@@ -85,29 +85,6 @@ class ReadAheadStream : public Stream {
   int32_t len_ = 0;
 };
 
-// Collects writes into blocks; Flush must run before the file is closed.
-class BlockWriter {
- public:
-  explicit BlockWriter(Stream& out) : out_(out), block_(new uint8_t[kFileBlock]) {}
-  // Room for count (at most kFileBlock) more bytes, to be filled by the caller:
-  // archive data is read from the segment straight into the block.
-  uint8_t* Reserve(int32_t count) {
-    if (used_ + count > kFileBlock) Flush();
-    uint8_t* at = block_.get() + used_;
-    used_ += count;
-    return at;
-  }
-  void Flush() {
-    if (used_ > 0) out_.WriteBuffer(block_.get(), used_);
-    used_ = 0;
-  }
-
- private:
-  Stream& out_;
-  std::unique_ptr<uint8_t[]> block_;
-  int32_t used_ = 0;
-};
-
 std::string TextUpToNul(const uint8_t* data, size_t max) {
   const void* nul = std::memchr(data, 0, max);
   size_t len = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - data) : max;
@@ -290,6 +267,28 @@ void TSegReader::RestoreEvents() {
   savedEvents_.reset();
 }
 
+void TSegReader::CopyToTempFile(const std::string& path, int32_t size, bool reportProgress) {
+  std::unique_ptr<FileStream> out;
+  try {
+    out = FileSys().Create(path);
+  } catch (const Exception&) {
+    Fail(kOpenFailed);
+  }
+  try {
+    WriteBehindStream writer(*out, kFileBlock);
+    for (int32_t copied = 0; copied < size;) {
+      int32_t n = std::min(size - copied, kSegBufferSize);
+      ReadSegmentBytes(writer.Reserve(n), n);
+      copied += n;
+      if (reportProgress && OnSegShowProgress) OnSegShowProgress(static_cast<int32_t>(int64_t(copied) * 100 / size));
+    }
+    writer.Flush();
+  } catch (const EWriteError& e) {
+    if (!e.DiskFull) throw;
+    throw EInsufficientDiskSpace("Not enough disk space for the temporary archive file " + path);
+  }
+}
+
 void TSegReader::ReadScan(TSegArc& entry) {
   uint8_t raw[TSegScanHeader::Size] = {};
   ReadSegmentBytes(raw, TSegScanHeader::Size);
@@ -312,21 +311,7 @@ void TSegReader::ReadScan(TSegArc& entry) {
   TempFileGuard scanGuard(scanList);
   DeleteTemp(tempArc);
   DeleteTemp(scanList);
-  {
-    std::unique_ptr<FileStream> out;
-    try {
-      out = FileSys().Create(tempArc);
-    } catch (const Exception&) {
-      Fail(kOpenFailed);
-    }
-    BlockWriter writer(*out);
-    for (int32_t left = h.ScanSize; left > 0;) {
-      int32_t n = std::min(left, kSegBufferSize);
-      ReadSegmentBytes(writer.Reserve(n), n);
-      left -= n;
-    }
-    writer.Flush();
-  }
+  CopyToTempFile(tempArc, h.ScanSize, false);
 
   TArcNameList list;
   std::string savedTarget = TargetPath();
@@ -379,22 +364,7 @@ void TSegReader::ExpandArchive(TSegArc& entry) {
   const std::string tempArc = TempArcName();
   TempFileGuard arcGuard(tempArc);
   DeleteTemp(tempArc);
-  {
-    std::unique_ptr<FileStream> out;
-    try {
-      out = FileSys().Create(tempArc);
-    } catch (const Exception&) {
-      Fail(kOpenFailed);
-    }
-    BlockWriter writer(*out);
-    for (int32_t copied = 0; copied < h.ArcSize;) {
-      int32_t n = std::min(h.ArcSize - copied, kSegBufferSize);
-      ReadSegmentBytes(writer.Reserve(n), n);
-      copied += n;
-      if (OnSegShowProgress) OnSegShowProgress(static_cast<int32_t>(int64_t(copied) * 100 / h.ArcSize));
-    }
-    writer.Flush();
-  }
+  CopyToTempFile(tempArc, h.ArcSize, true);
 
   MakeDirectories = true;
   SetTargetPath(entry.TargetDir);

@@ -127,6 +127,8 @@ class TSegReader : public TArcEngine {
 
  private:
   void BuildName();
+  // Copies size bytes of the set into a new file at path (the temporary archive).
+  void CopyToTempFile(const std::string& path, int32_t size, bool reportProgress);
   void ReadSet(TSegArcList& ArcList);
   void SkipSegmentBytes(int64_t count);
   void SuspendEvents();

@@ -4,6 +4,11 @@
 
 #include "base/exceptions.h"
 #include "base/little_endian.h"
+#include "testing/fault_file_system.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace zub {
 namespace {
@@ -43,6 +48,55 @@ TEST(Stream, CopyFromCopiesExactlyTheCount) {
   EXPECT_EQ(dst.Data()[0], data[10]);
   EXPECT_EQ(dst.Data()[149999], data[150009]);
   EXPECT_THROW(dst.CopyFrom(src, 50000), EReadError);
+}
+
+// Counts the writes that reach it and can be made to fail like a full disk.
+class RecordingSink : public MemoryStream {
+ public:
+  std::vector<int32_t> writes;
+  bool full = false;
+  int32_t Write(const void* buffer, int32_t count) override {
+    writes.push_back(count);
+    return full ? 0 : MemoryStream::Write(buffer, count);
+  }
+  int LastWriteError() const override { return full ? testing::kDiskFullCode : 0; }
+};
+
+TEST(WriteBehindStream, GathersSmallWritesIntoBlocksInOrder) {
+  RecordingSink sink;
+  std::string expected;
+  {
+    WriteBehindStream s(sink, 10);
+    for (const char* piece : {"abcd", "efgh", "ijkl", "0123456789AB", "m"}) {
+      s.WriteBuffer(piece, static_cast<int32_t>(std::strlen(piece)));
+      expected += piece;
+    }
+    EXPECT_EQ(sink.writes, (std::vector<int32_t>{8, 4, 12})) << "a block is written when the next piece would overflow it; "
+                                                              "a piece as large as the block goes straight through";
+    EXPECT_EQ(s.Position(), 25) << "seeking flushes first";
+    s.WriteBuffer("xy", 2);
+    expected += "xy";
+    s.Flush();
+    s.Flush();
+  }
+  EXPECT_EQ(sink.writes, (std::vector<int32_t>{8, 4, 12, 1, 2}));
+  EXPECT_EQ(std::string(sink.Data().begin(), sink.Data().end()), expected);
+}
+
+TEST(WriteBehindStream, AFailedBlockWriteSurfacesAtFlushWithItsCause) {
+  RecordingSink sink;
+  WriteBehindStream s(sink, 64);
+  sink.full = true;
+  s.WriteBuffer("data", 4);  // only buffered
+  try {
+    s.Flush();
+    FAIL() << "no exception";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message(), "Stream write error");
+    EXPECT_TRUE(e.DiskFull);
+  }
+  s.Flush();  // the failed block is not written a second time
+  EXPECT_EQ(sink.writes.size(), 1u);
 }
 
 TEST(LittleEndian, RoundTrips) {

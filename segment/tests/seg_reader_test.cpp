@@ -10,6 +10,7 @@
 #include "base/little_endian.h"
 #include "segment/seg_writer.h"
 #include "segment/tests/seg_test_support.h"
+#include "testing/fault_file_system.h"
 #include "testing/temp_dir.h"
 
 namespace zub {
@@ -813,6 +814,29 @@ TEST_F(SegReaderTest, SegmentCutShortDuringTheRunEndsIt) {
   SetFileSys(nullptr);
   EXPECT_EQ(message, "(TSegReader) Segment file ended early: disk.002");
   EXPECT_TRUE(TempLeftovers().empty());
+}
+
+// The temporary archive copy on a work disk that fills up: a full disk is named
+// as such, any other write error stays what it is, and no temporary file is left.
+TEST_F(SegReaderTest, FullWorkDiskIsReportedAsNoRoomForTheTemporaryArchive) {
+  WriteSet(ThreeArchives(), {});
+  struct Case {
+    int code;
+    std::string message;
+  } cases[] = {
+      {testing::kDiskFullCode, "Not enough disk space for the temporary archive file " + reader.TempArcName()},
+      {testing::kOtherWriteErrorCode, "Stream write error"},
+  };
+  for (const Case& c : cases) {
+    testing::FailingWritesFileSystem fs(".$A$", 40, c.code);
+    std::string message;
+    {
+      testing::ScopedFileSys scoped(&fs);
+      message = RunExpectingFailure();
+    }
+    EXPECT_EQ(message, c.message);
+    EXPECT_TRUE(TempLeftovers().empty());
+  }
 }
 
 }  // namespace
