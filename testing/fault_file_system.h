@@ -50,27 +50,41 @@ class ForwardingFileSystem : public FileSystem {
   std::string ExpandFileName(const std::string& p) override { return real.ExpandFileName(p); }
 };
 
-// A file that takes room bytes and then fails every write with code.
-class RoomLimitedFile : public FileStream {
+// Passes everything to the file it wraps; tests override what they fake.
+class ForwardingFileStream : public FileStream {
+ public:
+  explicit ForwardingFileStream(std::unique_ptr<FileStream> inner) : inner_(std::move(inner)) {}
+  int32_t Read(void* b, int32_t n) override { return inner_->Read(b, n); }
+  int32_t Write(const void* b, int32_t n) override { return inner_->Write(b, n); }
+  int64_t Seek(int64_t o, SeekOrigin s) override { return inner_->Seek(o, s); }
+  int64_t Size() override { return inner_->Size(); }
+  int LastWriteError() const override { return inner_->LastWriteError(); }
+  bool SetDosFileTime(uint32_t t) override { return inner_->SetDosFileTime(t); }
+  std::string FileName() const override { return inner_->FileName(); }
+
+ protected:
+  std::unique_ptr<FileStream> inner_;
+};
+
+// A file that takes room bytes and then fails every write with code. Files
+// given the same shared room fill it together, like files on one disk.
+class RoomLimitedFile : public ForwardingFileStream {
  public:
   RoomLimitedFile(std::unique_ptr<FileStream> inner, int64_t room, int code)
-      : inner_(std::move(inner)), room_(room), code_(code) {}
-  int32_t Read(void* b, int32_t n) override { return inner_->Read(b, n); }
+      : RoomLimitedFile(std::move(inner), std::make_shared<int64_t>(room), code) {}
+  RoomLimitedFile(std::unique_ptr<FileStream> inner, std::shared_ptr<int64_t> room, int code)
+      : ForwardingFileStream(std::move(inner)), room_(std::move(room)), code_(code) {}
   int32_t Write(const void* b, int32_t n) override {
-    int32_t k = static_cast<int32_t>(std::min<int64_t>(n, room_));
-    room_ -= k;
+    int32_t k = static_cast<int32_t>(std::min<int64_t>(n, *room_));
+    *room_ -= k;
     int32_t done = k > 0 ? inner_->Write(b, k) : 0;
     if (done < n) error_ = code_;
     return done;
   }
   int LastWriteError() const override { return error_; }
-  int64_t Seek(int64_t o, SeekOrigin s) override { return inner_->Seek(o, s); }
-  bool SetDosFileTime(uint32_t t) override { return inner_->SetDosFileTime(t); }
-  std::string FileName() const override { return inner_->FileName(); }
 
  private:
-  std::unique_ptr<FileStream> inner_;
-  int64_t room_;
+  std::shared_ptr<int64_t> room_;
   int code_;
   int error_ = 0;
 };

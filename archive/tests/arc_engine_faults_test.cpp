@@ -2,7 +2,6 @@
 // other write errors.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include "base/dos_time.h"
 #include "base/exceptions.h"
 #include "base/file_system.h"
+#include "testing/fault_file_system.h"
 #include "testing/temp_dir.h"
 
 #ifdef _WIN32
@@ -24,81 +24,15 @@ namespace {
 using testing::ReadFile;
 using testing::TempDir;
 
+using testing::FailingWritesFileSystem;
+using testing::ScopedFileSys;
+
+// The other code the system gives for a volume without room.
 #ifdef _WIN32
-const int kDiskFull = ERROR_DISK_FULL;
 const int kHandleDiskFull = ERROR_HANDLE_DISK_FULL;
-const int kOtherWriteError = ERROR_WRITE_FAULT;
 #else
-const int kDiskFull = ENOSPC;
 const int kHandleDiskFull = EDQUOT;
-const int kOtherWriteError = EIO;
 #endif
-
-// The real file system, except that files whose name contains failName take
-// only room bytes and then fail with code, as the system reports it.
-class FailingWritesFileSystem : public FileSystem {
- public:
-  FailingWritesFileSystem(std::string failName, int64_t room, int code)
-      : failName_(std::move(failName)), room_(room), code_(code) {}
-
-  class Limited : public FileStream {
-   public:
-    Limited(std::unique_ptr<FileStream> inner, int64_t room, int code)
-        : inner_(std::move(inner)), room_(room), code_(code) {}
-    int32_t Read(void* b, int32_t n) override { return inner_->Read(b, n); }
-    int32_t Write(const void* b, int32_t n) override {
-      int32_t k = static_cast<int32_t>(std::min<int64_t>(n, room_));
-      room_ -= k;
-      int32_t done = k > 0 ? inner_->Write(b, k) : 0;
-      if (done < n) error_ = code_;
-      return done;
-    }
-    int LastWriteError() const override { return error_; }
-    int64_t Seek(int64_t o, SeekOrigin s) override { return inner_->Seek(o, s); }
-    bool SetDosFileTime(uint32_t t) override { return inner_->SetDosFileTime(t); }
-    std::string FileName() const override { return inner_->FileName(); }
-
-   private:
-    std::unique_ptr<FileStream> inner_;
-    int64_t room_;
-    int code_;
-    int error_ = 0;
-  };
-
-  FileSystem& real = NativeFileSys();
-  std::unique_ptr<FileStream> OpenRead(const std::string& p, ShareMode s) override { return real.OpenRead(p, s); }
-  std::unique_ptr<FileStream> Create(const std::string& p) override {
-    std::unique_ptr<FileStream> f = real.Create(p);
-    if (p.find(failName_) == std::string::npos) return f;
-    return std::make_unique<Limited>(std::move(f), room_, code_);
-  }
-  bool Delete(const std::string& p) override { return real.Delete(p); }
-  bool Rename(const std::string& a, const std::string& b, bool r) override { return real.Rename(a, b, r); }
-  bool MakeDirectory(const std::string& p) override { return real.MakeDirectory(p); }
-  bool RemoveDir(const std::string& p) override { return real.RemoveDir(p); }
-  uint32_t GetAttributes(const std::string& p) override { return real.GetAttributes(p); }
-  bool SetAttributes(const std::string& p, uint32_t a) override { return real.SetAttributes(p, a); }
-  uint32_t GetDosFileTime(const std::string& p) override { return real.GetDosFileTime(p); }
-  bool SetDosFileTime(const std::string& p, uint32_t t) override { return real.SetDosFileTime(p, t); }
-  int64_t FileSize(const std::string& p) override { return real.FileSize(p); }
-  int64_t FreeSpace(const std::string& p) override { return real.FreeSpace(p); }
-  std::vector<FindEntry> Enumerate(const std::string& p) override { return real.Enumerate(p); }
-  int LastError() override { return real.LastError(); }
-  std::string CurrentDirectory() override { return real.CurrentDirectory(); }
-  bool ChangeDirectory(const std::string& p) override { return real.ChangeDirectory(p); }
-  std::string ExpandFileName(const std::string& p) override { return real.ExpandFileName(p); }
-
- private:
-  std::string failName_;
-  int64_t room_;
-  int code_;
-};
-
-class ScopedFileSys {
- public:
-  explicit ScopedFileSys(FileSystem* fs) { SetFileSys(fs); }
-  ~ScopedFileSys() { SetFileSys(nullptr); }
-};
 
 const uint32_t kStoredDate = PackDosDateTime({2020, 6, 15, 12, 30, 40});
 
@@ -161,7 +95,7 @@ class ArcEngineWriteFaultTest : public ::testing::TestWithParam<TCompressionMeth
 };
 
 TEST_P(ArcEngineWriteFaultTest, AFullVolumeIsReportedAsInsufficientSpaceNamingTheTarget) {
-  for (int code : {kDiskFull, kHandleDiskFull}) {
+  for (int code : {testing::kDiskFullCode, kHandleDiskFull}) {
     SCOPED_TRACE(code);
     FailingWritesFileSystem fs("second.txt", 20000, code);
     TArcNameList list = AllNames();
@@ -178,11 +112,11 @@ TEST_P(ArcEngineWriteFaultTest, AFullVolumeIsReportedAsInsufficientSpaceNamingTh
 }
 
 TEST_P(ArcEngineWriteFaultTest, OtherWriteErrorsStayStreamWriteErrors) {
-  FailingWritesFileSystem fs("second.txt", 20000, kOtherWriteError);
+  FailingWritesFileSystem fs("second.txt", 20000, testing::kOtherWriteErrorCode);
   TArcNameList list = AllNames();
   EWriteError e = ExpandExpecting<EWriteError>(fs, list);
   EXPECT_EQ("Stream write error", e.Message());
-  EXPECT_EQ(kOtherWriteError, e.ErrorCode);
+  EXPECT_EQ(testing::kOtherWriteErrorCode, e.ErrorCode);
   EXPECT_FALSE(e.DiskFull);
   // As for a bad checksum: the partial file stays with its attributes, not its date.
   std::string second = outDir + "\\second.txt";

@@ -545,34 +545,10 @@ TEST_F(ArcEngineTest, FreeSpaceForClampsToMaxInt) {
   EXPECT_EQ(5, engine.FreeSpaceFor(outDir + "\\new"));
 }
 
-// A file system whose created files fail after a few bytes, like a full disk.
-class FullDiskFileSystem : public ForwardingFileSystem {
- public:
-  class Limited : public FileStream {
-   public:
-    Limited(std::unique_ptr<FileStream> inner, int64_t room) : inner_(std::move(inner)), room_(room) {}
-    int32_t Read(void* b, int32_t n) override { return inner_->Read(b, n); }
-    int32_t Write(const void* b, int32_t n) override {
-      int32_t k = static_cast<int32_t>(std::min<int64_t>(n, room_));
-      room_ -= k;
-      return k > 0 ? inner_->Write(b, k) : 0;
-    }
-    int64_t Seek(int64_t o, SeekOrigin s) override { return inner_->Seek(o, s); }
-    bool SetDosFileTime(uint32_t t) override { return inner_->SetDosFileTime(t); }
-    std::string FileName() const override { return inner_->FileName(); }
-
-   private:
-    std::unique_ptr<FileStream> inner_;
-    int64_t room_;
-  };
-  std::unique_ptr<FileStream> Create(const std::string& p) override {
-    return std::make_unique<Limited>(real.Create(p), 10);
-  }
-};
-
 TEST_F(ArcEngineTest, WriteErrorPropagates) {
   MakeArchive([](TArcWriter& w) { w.AddBytes(MemberDef("big.txt"), std::string(100000, 'b')); });
-  FullDiskFileSystem fs;
+  // Every created file fails after a few bytes, like a full disk.
+  testing::FailingWritesFileSystem fs("", 10, testing::kOtherWriteErrorCode);
   ScopedFileSys scoped(&fs);
   TArcEngine engine;
   engine.SetTargetPath(outDir);

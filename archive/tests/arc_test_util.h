@@ -1,6 +1,6 @@
 // Helpers shared by the archive engine and writer tests: member definitions and
-// hand-made headers, archives written to a scratch directory, and a file system
-// that forwards to the real one so that a test can fake only what it needs.
+// hand-made headers, archives written to a scratch directory; the fault file
+// systems come from testing/fault_file_system.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "archive/arc_writer.h"
 #include "base/dos_time.h"
 #include "base/file_system.h"
+#include "testing/fault_file_system.h"
 #include "testing/temp_dir.h"
 
 namespace zub::testing {
@@ -59,38 +60,6 @@ inline std::vector<std::string> SortedNames(const std::string& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// Passes everything to the real file system; tests override what they fake.
-class ForwardingFileSystem : public FileSystem {
- public:
-  FileSystem& real = NativeFileSys();
-  std::unique_ptr<FileStream> OpenRead(const std::string& p, ShareMode s) override { return real.OpenRead(p, s); }
-  std::unique_ptr<FileStream> Create(const std::string& p) override { return real.Create(p); }
-  bool Delete(const std::string& p) override { return real.Delete(p); }
-  bool Rename(const std::string& a, const std::string& b, bool r) override { return real.Rename(a, b, r); }
-  bool MakeDirectory(const std::string& p) override { return real.MakeDirectory(p); }
-  bool RemoveDir(const std::string& p) override { return real.RemoveDir(p); }
-  uint32_t GetAttributes(const std::string& p) override { return real.GetAttributes(p); }
-  bool SetAttributes(const std::string& p, uint32_t a) override { return real.SetAttributes(p, a); }
-  uint32_t GetDosFileTime(const std::string& p) override { return real.GetDosFileTime(p); }
-  bool SetDosFileTime(const std::string& p, uint32_t t) override { return real.SetDosFileTime(p, t); }
-  int64_t FileSize(const std::string& p) override { return real.FileSize(p); }
-  int64_t FreeSpace(const std::string& p) override { return real.FreeSpace(p); }
-  std::vector<FindEntry> Enumerate(const std::string& p) override { return real.Enumerate(p); }
-  int LastError() override { return real.LastError(); }
-  std::string CurrentDirectory() override { return real.CurrentDirectory(); }
-  bool ChangeDirectory(const std::string& p) override { return real.ChangeDirectory(p); }
-  std::string ExpandFileName(const std::string& p) override { return real.ExpandFileName(p); }
-};
-
-// Installs a file system for one scope; the native one comes back afterwards.
-class ScopedFileSys {
- public:
-  explicit ScopedFileSys(FileSystem* fs) { SetFileSys(fs); }
-  ~ScopedFileSys() { SetFileSys(nullptr); }
-  ScopedFileSys(const ScopedFileSys&) = delete;
-  ScopedFileSys& operator=(const ScopedFileSys&) = delete;
-};
 
 // An archive file in a scratch directory and an empty folder to expand into.
 class ArcFileTest : public ::testing::Test {

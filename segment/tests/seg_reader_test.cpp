@@ -766,52 +766,29 @@ TEST_F(SegReaderTest, PreviousRunsEntriesAreReplaced) {
 
 // Passes everything to the real file system but claims segment files are
 // longer than they are, as if one had been cut short while the set was read.
-class ShrinkingFileSystem : public FileSystem {
+class ShrinkingFileSystem : public testing::ForwardingFileSystem {
  public:
-  class LongerStream : public FileStream {
+  class LongerStream : public testing::ForwardingFileStream {
    public:
-    explicit LongerStream(std::unique_ptr<FileStream> inner) : inner_(std::move(inner)) {}
-    int32_t Read(void* b, int32_t n) override { return inner_->Read(b, n); }
-    int32_t Write(const void* b, int32_t n) override { return inner_->Write(b, n); }
-    int64_t Seek(int64_t o, SeekOrigin w) override { return inner_->Seek(o, w); }
+    using ForwardingFileStream::ForwardingFileStream;
     int64_t Size() override { return inner_->Size() + 100; }
-    bool SetDosFileTime(uint32_t t) override { return inner_->SetDosFileTime(t); }
-    std::string FileName() const override { return inner_->FileName(); }
-
-   private:
-    std::unique_ptr<FileStream> inner_;
   };
-  FileSystem& n = NativeFileSys();
   std::unique_ptr<FileStream> OpenRead(const std::string& p, ShareMode s) override {
-    auto f = n.OpenRead(p, s);
+    auto f = real.OpenRead(p, s);
     if (EndsText(".002", p)) return std::make_unique<LongerStream>(std::move(f));
     return f;
   }
-  std::unique_ptr<FileStream> Create(const std::string& p) override { return n.Create(p); }
-  bool Delete(const std::string& p) override { return n.Delete(p); }
-  bool Rename(const std::string& a, const std::string& b, bool r) override { return n.Rename(a, b, r); }
-  bool MakeDirectory(const std::string& p) override { return n.MakeDirectory(p); }
-  bool RemoveDir(const std::string& p) override { return n.RemoveDir(p); }
-  uint32_t GetAttributes(const std::string& p) override { return n.GetAttributes(p); }
-  bool SetAttributes(const std::string& p, uint32_t a) override { return n.SetAttributes(p, a); }
-  uint32_t GetDosFileTime(const std::string& p) override { return n.GetDosFileTime(p); }
-  bool SetDosFileTime(const std::string& p, uint32_t t) override { return n.SetDosFileTime(p, t); }
-  int64_t FileSize(const std::string& p) override { return n.FileSize(p); }
-  int64_t FreeSpace(const std::string& p) override { return n.FreeSpace(p); }
-  std::vector<FindEntry> Enumerate(const std::string& p) override { return n.Enumerate(p); }
-  int LastError() override { return n.LastError(); }
-  std::string CurrentDirectory() override { return n.CurrentDirectory(); }
-  bool ChangeDirectory(const std::string& p) override { return n.ChangeDirectory(p); }
-  std::string ExpandFileName(const std::string& p) override { return n.ExpandFileName(p); }
 };
 
 TEST_F(SegReaderTest, SegmentCutShortDuringTheRunEndsIt) {
   StreamMap m = MapStream(BuildSegmentStream(ThreeArchives()));
   WriteSet(ThreeArchives(), {0, {static_cast<int64_t>(m.Arc[0]) + 50, static_cast<int64_t>(m.Arc[1])}});
   ShrinkingFileSystem fs;
-  SetFileSys(&fs);
-  std::string message = RunExpectingFailure();
-  SetFileSys(nullptr);
+  std::string message;
+  {
+    testing::ScopedFileSys scoped(&fs);
+    message = RunExpectingFailure();
+  }
   EXPECT_EQ(message, "(TSegReader) Segment file ended early: disk.002");
   EXPECT_TRUE(TempLeftovers().empty());
 }

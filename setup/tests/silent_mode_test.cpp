@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 
 #include "archive/arc_writer.h"
@@ -13,12 +12,9 @@
 #include "setup/main_screen.h"
 #include "setup/silent_mode.h"
 #include "setup/unzip.h"
+#include "testing/fault_file_system.h"
 #include "testing/temp_dir.h"
 #include "ui/application.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace zub::testing {
 namespace {
@@ -129,62 +125,6 @@ TEST(SilentBoxes, AnswersEveryBoxByTheRule) {
   }
 }
 
-// The real file system, except that files whose name contains failName fail
-// after 1000 bytes with the system's "disk full" code.
-class DiskFullFileSystem : public FileSystem {
- public:
-  explicit DiskFullFileSystem(std::string failName) : failName_(std::move(failName)) {}
-  std::unique_ptr<FileStream> OpenRead(const std::string& p, ShareMode s) override { return real.OpenRead(p, s); }
-  std::unique_ptr<FileStream> Create(const std::string& p) override {
-    std::unique_ptr<FileStream> f = real.Create(p);
-    if (p.find(failName_) == std::string::npos) return f;
-    return std::make_unique<Full>(std::move(f));
-  }
-  bool Delete(const std::string& p) override { return real.Delete(p); }
-  bool Rename(const std::string& a, const std::string& b, bool r) override { return real.Rename(a, b, r); }
-  bool MakeDirectory(const std::string& p) override { return real.MakeDirectory(p); }
-  bool RemoveDir(const std::string& p) override { return real.RemoveDir(p); }
-  uint32_t GetAttributes(const std::string& p) override { return real.GetAttributes(p); }
-  bool SetAttributes(const std::string& p, uint32_t a) override { return real.SetAttributes(p, a); }
-  uint32_t GetDosFileTime(const std::string& p) override { return real.GetDosFileTime(p); }
-  bool SetDosFileTime(const std::string& p, uint32_t t) override { return real.SetDosFileTime(p, t); }
-  int64_t FileSize(const std::string& p) override { return real.FileSize(p); }
-  int64_t FreeSpace(const std::string& p) override { return real.FreeSpace(p); }
-  std::vector<FindEntry> Enumerate(const std::string& p) override { return real.Enumerate(p); }
-  int LastError() override { return real.LastError(); }
-  std::string CurrentDirectory() override { return real.CurrentDirectory(); }
-  bool ChangeDirectory(const std::string& p) override { return real.ChangeDirectory(p); }
-  std::string ExpandFileName(const std::string& p) override { return real.ExpandFileName(p); }
-
- private:
-  class Full : public FileStream {
-   public:
-    explicit Full(std::unique_ptr<FileStream> inner) : inner_(std::move(inner)) {}
-    int32_t Read(void* b, int32_t n) override { return inner_->Read(b, n); }
-    int32_t Write(const void* b, int32_t n) override {
-      int32_t k = static_cast<int32_t>(std::min<int64_t>(n, room_));
-      room_ -= k;
-      return k > 0 ? inner_->Write(b, k) : 0;
-    }
-    int LastWriteError() const override {
-#ifdef _WIN32
-      return ERROR_DISK_FULL;
-#else
-      return ENOSPC;
-#endif
-    }
-    int64_t Seek(int64_t o, SeekOrigin s) override { return inner_->Seek(o, s); }
-    bool SetDosFileTime(uint32_t t) override { return inner_->SetDosFileTime(t); }
-    std::string FileName() const override { return inner_->FileName(); }
-
-   private:
-    std::unique_ptr<FileStream> inner_;
-    int64_t room_ = 1000;
-  };
-  FileSystem& real = NativeFileSys();
-  std::string failName_;
-};
-
 // A whole silent run on a small distribution; the log tells why the
 // expansion failed on its own line after the box.
 class SilentExpansionFailureTest : public ::testing::Test {
@@ -260,10 +200,13 @@ TEST_F(SilentExpansionFailureTest, AMissingOrUnreadableScriptIsNamed) {
 }
 
 TEST_F(SilentExpansionFailureTest, AFullDiskSaysSoAndNamesTheFile) {
-  DiskFullFileSystem fs("big.bin");
-  SetFileSys(&fs);
-  std::vector<std::string> lines = Run();
-  SetFileSys(nullptr);
+  // big.bin takes 1000 bytes, then the system says the disk is full.
+  FailingWritesFileSystem fs("big.bin", 1000, kDiskFullCode);
+  std::vector<std::string> lines;
+  {
+    ScopedFileSys scoped(&fs);
+    lines = Run();
+  }
   EXPECT_EQ("expansion failed: Not enough disk space to expand " + windowsDir + "\\Temp\\z\\big.bin",
             LineAfterTheBox(lines));
 }
