@@ -4,7 +4,8 @@
 #    expansion fails, "Error Expanding Files!!" with the cause in the log,
 #    exit 2, nothing installed, the work folder emptied;
 #  - as the destination drive R:, too small for the setup program's own copy:
-#    the install stops with the error shown, exit 2, no partial copy left;
+#    the install stops with the write error and a line saying the disk is full
+#    and naming the file, exit 2, no partial copy left;
 #  - as the destination drive R: where only the 3 MB payload file does not fit.
 . "$ZUB_ROOT/faults/lib.sh" "$1"
 . "$ZUB_ROOT/faults/setup_lib.sh"
@@ -19,7 +20,7 @@ strays() { find "$ZUB_PREFIX/drive_c" -path "$ZUB_PREFIX/drive_c/zubdist" -prune
 roomForBig=$(( $(stat -c %s "$T/dist/install.exe") / 1024 + $(du -k -c "$T"/dist/disk.* | tail -1 | cut -f1) + 800 ))
 # case: RAM disk KB | what the log gives as the cause after the box
 cases=(
-  '2048|^expansion failed: Stream write error \(the disk is full\)$'
+  '2048|^expansion failed: Not enough disk space for the temporary archive file .*\\disk\.\$A\$$'
   "$roomForBig"'|^expansion failed: Not enough disk space to expand .*\\Temp\\z\\big\.bin$'
 )
 for c in "${cases[@]}"; do
@@ -44,17 +45,20 @@ done
 
 echo "---- the destination drive is too small for the setup program's copy"
 new_prefix prefix-small "$T/dist"
-ramdisk "$T/ramsmall" 1024 || fail "RAM disk"
+# Half the setup program's size: room for uninstall.cfg, not for install.exe.
+ramdisk "$T/ramsmall" $(($(stat -c %s "$T/dist/install.exe") / 2048)) || fail "RAM disk"
 map_drive R "$T/ramsmall"
 silent_run 'R:\Zub Fault'
 echo "on R: $(cd "$T/ramsmall" && find . -type f -printf '%s %P, ')"
 expect_eq "small dest: exit code 2 (failed)" 2 "$STATUS"
-check "small dest: the write error is shown" contains "$LOG" 'box message "Stream write error"'
+# "Stream write error" as it stands, then the reason and the file on a line of
+# their own (the log shows a line break inside a box as " | ").
+check "small dest: the box says the disk is full and names install.exe on R:" contains "$LOG" \
+  'box message "Stream write error | The disk is full: there is not enough space to write R:\Zub Fault\install.exe" -> OK'
 check "small dest: no completion message" lacks "$LOG" "has be completed"
 check "small dest: no partial install.exe on R:" test -z "$(zub_find_ci "$T/ramsmall/Zub Fault" install.exe)"
 check "small dest: no payload file on R:" test -z "$(find "$T/ramsmall" -iname big.bin -o -iname notes.txt -o -iname readme.txt)"
 check "small dest: work folder empty" work_folder_empty
-known_gap "small dest: the message says the disk is full" grep -qiE '^box .*(full|space)' "$LOG"
 
 echo "---- the destination drive fills while the files are copied"
 new_prefix prefix-dest "$T/dist"
@@ -72,6 +76,7 @@ check "dest full: no part of big.bin left on R:" test -z "$(zub_find_ci "$D" big
 # install does not claim to be complete.
 check "dest full: the failed copy of big.bin is reported (exit code not 0)" test "$STATUS" != 0
 check "dest full: the box names big.bin" grep -q '^box .*These files could not be installed:.*big.bin' "$LOG"
+check "dest full: the box says big.bin did not fit" contains "$LOG" 'big.bin: Stream write error (the disk is full)'
 check "dest full: the log names big.bin" contains "$LOG" "big.bin"
 check "dest full: work folder empty" work_folder_empty
 expect_eq "dest full: no payload file on C:" "" "$(strays)"

@@ -47,8 +47,8 @@ class InstallRun {
     const std::vector<std::string>& files = choices_.WorkStation ? s_.WorkStationList : s_.FileList;
     // The setup program and its script go with every install, so the installed
     // product can be set up again from its own directory.
-    CopyFileTo(paths_.WorkDir + "\\install.exe", installPath_);
-    CopyFileTo(paths_.WorkDir + "\\install.cfg", installPath_);
+    CopySetupFile("install.exe");
+    CopySetupFile("install.cfg");
     FilePhase(files);
     ShortcutPhase();
     if (!s_.RegIniList.empty()) RegIniPhase();
@@ -136,6 +136,21 @@ class InstallRun {
     }
   }
 
+  // "Stream write error" alone does not tell the user that freeing space on the
+  // destination drive would help: on a full disk the reason and the file follow
+  // on a line of their own.
+  void CopySetupFile(const std::string& name) {
+    try {
+      CopyFileTo(paths_.WorkDir + "\\" + name, installPath_);
+    } catch (const EWriteError& e) {
+      if (!e.DiskFull) throw;
+      EWriteError full(e.Message() + "\r" + DiskFullLine(installPath_ + "\\" + name));
+      full.ErrorCode = e.ErrorCode;
+      full.DiskFull = true;
+      throw full;
+    }
+  }
+
   void FilePhase(const std::vector<std::string>& files) {
     FileSystem& fs = FileSys();
     for (size_t d = 0; d < dirMacros_.size(); ++d) {
@@ -170,7 +185,9 @@ class InstallRun {
     } catch (const std::exception& e) {
       // A file the payload does not hold is skipped quietly; the source stays in
       // the work folder. One that is there but cannot be written is reported at the end.
-      if (FileSys().FileExists(source)) failedCopies_.push_back(name + ": " + e.what());
+      if (!FileSys().FileExists(source)) return;
+      const auto* write = dynamic_cast<const EWriteError*>(&e);
+      failedCopies_.push_back(name + ": " + e.what() + (write && write->DiskFull ? " (the disk is full)" : ""));
     }
   }
 
@@ -304,6 +321,10 @@ class InstallRun {
 };
 
 }  // namespace
+
+std::string DiskFullLine(const std::string& file) {
+  return "The disk is full: there is not enough space to write " + file;
+}
 
 bool IsUsedElsewhere(const std::string& name, size_t index, const std::vector<std::string>& list) {
   if (name.empty()) return false;

@@ -73,6 +73,10 @@ enum class InstallOutcome {
 // The box shown when [Directories] names no "<INSTALLDIR>".
 extern const char* const kNoInstallDirMessage;
 
+// The line that follows "Stream write error" when the setup program's own copy
+// finds the destination disk full: says so and names the file.
+std::string DiskFullLine(const std::string& file);
+
 // Runs the installation. settings.LaunchProgram is rewritten to the full path
 // of the program and settings.RegIniList to its resolved items. title is the
 // product title (the main screen's header caption). Nothing is rolled back

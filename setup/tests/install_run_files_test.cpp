@@ -2,6 +2,7 @@
 // copies with their overwrite question and records, the workstation list,
 // progress, the launch rule and a script without an install directory.
 #include "setup/tests/install_run_fixture.h"
+#include "win/tests/fault_fs.h"
 
 namespace zub::testing {
 namespace {
@@ -181,6 +182,51 @@ TEST_F(InstallRunTest, FileThatCannotBeWrittenFailsTheRunAfterTheRest) {
   EXPECT_EQ(dialogs.Messages[0],
             "These files could not be installed:\rlocked.txt: Cannot create file " + Install() + "\\locked.txt");
   EXPECT_TRUE(InWork("locked.txt"));
+}
+
+// The destination drive fills while the setup program copies itself: a full
+// disk is named as such after the write error, any other write error is shown
+// as it is; the run stops there and leaves no part of the copy.
+TEST_F(InstallRunTest, SetupProgramCopyOnAFullDiskSaysSoAndNamesTheFile) {
+  struct Case {
+    int code;
+    std::string message;
+  } cases[] = {
+      {kDiskFullCode, "Stream write error\r" + DiskFullLine(Install() + "\\install.exe")},
+      {kOtherWriteErrorCode, "Stream write error"},
+  };
+  settings.FileList = {"a.txt~<INSTALLDIR>~"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    dialogs.Messages.clear();
+    Payload("a.txt", "a");
+    {
+      ShortWriteFileSystem fullDisk(4, c.code);  // less than "MZ setup"
+      ScopedFileSys scope(&fullDisk);
+      EXPECT_EQ(Run(), InstallOutcome::Failed);
+    }
+    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{c.message});
+    for (const FindEntry& e : NativeFileSys().Enumerate(Install() + "\\*.*"))
+      EXPECT_EQ(e.Name, "uninstall.cfg") << "left in the install directory";
+    EXPECT_TRUE(InWork("a.txt"));
+  }
+  EXPECT_EQ("The disk is full: there is not enough space to write C:\\x\\install.exe", DiskFullLine("C:\\x\\install.exe"));
+}
+
+TEST_F(InstallRunTest, PayloadFileOnAFullDiskIsListedAsSuch) {
+  settings.FileList = {"small.txt~<INSTALLDIR>~", "big.bin~<INSTALLDIR>~"};
+  Payload("small.txt", "s");
+  Payload("big.bin", std::string(1000, 'b'));
+  {
+    // Room for the setup files and small.txt, not for big.bin.
+    ShortWriteFileSystem fullDisk(100, kDiskFullCode);
+    ScopedFileSys scope(&fullDisk);
+    EXPECT_EQ(Run(), InstallOutcome::Failed);
+  }
+  EXPECT_EQ(ReadFile(Install() + "\\small.txt"), "s");
+  EXPECT_FALSE(NativeFileSys().FileExists(Install() + "\\big.bin"));
+  EXPECT_EQ(dialogs.Messages, std::vector<std::string>{"These files could not be installed:\r"
+                                                       "big.bin: Stream write error (the disk is full)"});
 }
 
 TEST_F(InstallRunTest, WorkstationInstallCopiesTheOtherListAndCountsBoth) {

@@ -111,10 +111,19 @@ TEST(CopyFileTo, ShortWriteFailsAndKeepsTheOldDestination) {
   WriteFile(dir / "big.bin", Bytes(8193));
   NativeFileSys().MakeDirectory(dir / "out");
   WriteFile(dir / "out\\big.bin", "previous version");
-  {
-    testing::ShortWriteFileSystem fullDisk(8192);
+  // A short write without a reason, and one the system puts down to a full
+  // disk: the caller learns which, to tell the user.
+  for (int code : {0, testing::kDiskFullCode}) {
+    SCOPED_TRACE(code);
+    testing::ShortWriteFileSystem fullDisk(8192, code);
     testing::ScopedFileSys scope(&fullDisk);
-    EXPECT_THROW(CopyFileTo(dir / "big.bin", dir / "out"), EWriteError);
+    try {
+      CopyFileTo(dir / "big.bin", dir / "out");
+      ADD_FAILURE() << "no exception";
+    } catch (const EWriteError& e) {
+      EXPECT_EQ(e.Message(), "Stream write error");
+      EXPECT_EQ(e.DiskFull, code != 0);
+    }
   }
   EXPECT_EQ(ReadFile(dir / "out\\big.bin"), "previous version");
   EXPECT_EQ(Names(dir / "out"), std::vector<std::string>{"big.bin"});
