@@ -21,7 +21,7 @@ inline int FuzzDecoder(const uint8_t* data, size_t size, TCompressionMethod meth
   int32_t expandedSize = static_cast<int32_t>(data[0] | (data[1] << 8) | ((data[2] & 0x01) << 16));
   CodecRunOptions options;
   options.Scrambled = (data[2] & 0x10) != 0;
-  options.Key = data[3] * 0x01010101;
+  options.Key = static_cast<int32_t>(data[3] * 0x01010101u);
   int progress = -1;
   options.OnShowProgress = [&progress](int32_t& percent) {
     if (percent < progress || percent > 100) std::abort();
