@@ -1,5 +1,6 @@
 #include "archive/arc_engine.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -203,8 +204,9 @@ void TArcEngine::ExpandMembers(const std::string& ArchiveFileName, TArcNameList*
     }
 
     const uint32_t attributes = static_cast<uint32_t>(static_cast<int32_t>(mh.FileAttr));
-    // The codec run hands out 8 KB chunks; the file takes them in large blocks.
-    WriteBehindStream buffered(*out);
+    // The codec run hands out 8 KB chunks; the file takes them in large blocks,
+    // but a small member gets no more block than it fills.
+    WriteBehindStream buffered(*out, std::clamp(mh.ExpandedSize, 1, WriteBehindStream::kDefaultBlock));
     try {
       DecodeMember(buffered, *archive, mh.CompressedSize, mh.ExpandedSize, mh.Checksum, method, methodId, mh.Lock);
       buffered.Flush();

@@ -64,6 +64,14 @@ class EWriteError : public Exception {
   bool DiskFull = false;
 };
 
+// A failure in words for the user: the exception's message, and for a write
+// error that the system put down to a full disk, that it is full.
+inline std::string FailureReason(const std::exception& e) {
+  const auto* write = dynamic_cast<const EWriteError*>(&e);
+  if (write && write->DiskFull) return std::string(e.what()) + " (the disk is full)";
+  return e.what();
+}
+
 // "Unable to create directory": a path routine was given an empty path.
 class ECreateDirectoryError : public Exception {
  public:

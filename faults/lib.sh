@@ -105,3 +105,16 @@ fault_pids() {
     done
   done
 }
+
+# Changes a segment set under a reader stopped at byte POS of its disk.001:
+#   change_segment_set "shorten disk.001"|"remove disk.002" DIR POS
+change_segment_set() {
+  local size
+  size=$(stat -c %s "$2/disk.001")
+  echo "stopped at byte ${3:-?} of $size"
+  case "$1" in
+    "shorten disk.001") truncate -s $((size / 2)) "$2/disk.001" ;;
+    "remove disk.002") rm -f "$2/disk.002" ;;
+    *) echo "change_segment_set: unknown change: $1" >&2; return 1 ;;
+  esac
+}

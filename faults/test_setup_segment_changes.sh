@@ -31,12 +31,7 @@ for c in "${cases[@]}"; do
     continue
   fi
   read -r spid pos <<<"$stopped"
-  size=$(stat -c %s "$seg")
-  echo "stopped at byte ${pos:-?} of $size"
-  case "$change" in
-    "shorten disk.001") truncate -s $((size / 2)) "$seg" ;;
-    "remove disk.002") rm -f "$ZUB_PREFIX/drive_c/zubdist/disk.002" ;;
-  esac
+  change_segment_set "$change" "$(dirname "$seg")" "$pos"
   kill -CONT "$spid"
   silent_wait
   expect_eq "$change: exit code 2 (failed)" 2 "$STATUS"

@@ -45,12 +45,7 @@ for c in "${cases[@]}"; do
     continue
   fi
   read -r spid pos <<<"$stopped"
-  size=$(stat -c %s "$D/disk.001")
-  echo "stopped at byte ${pos:-?} of $size"
-  case "$change" in
-    "shorten disk.001") truncate -s $((size / 2)) "$D/disk.001" ;;
-    "remove disk.002") rm -f "$D/disk.002" ;;
-  esac
+  change_segment_set "$change" "$D" "$pos"
   kill -CONT "$spid"
   status=0
   wait "$pid" || status=$?

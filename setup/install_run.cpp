@@ -186,8 +186,7 @@ class InstallRun {
       // A file the payload does not hold is skipped quietly; the source stays in
       // the work folder. One that is there but cannot be written is reported at the end.
       if (!FileSys().FileExists(source)) return;
-      const auto* write = dynamic_cast<const EWriteError*>(&e);
-      failedCopies_.push_back(name + ": " + e.what() + (write && write->DiskFull ? " (the disk is full)" : ""));
+      failedCopies_.push_back(name + ": " + FailureReason(e));
     }
   }
 

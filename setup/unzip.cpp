@@ -15,12 +15,6 @@ namespace zub {
 
 using namespace ui;
 
-std::string ExpansionFailureReason(const std::exception& e) {
-  const auto* write = dynamic_cast<const EWriteError*>(&e);
-  if (write && write->DiskFull) return std::string(e.what()) + " (the disk is full)";
-  return e.what();
-}
-
 TUnzip::TUnzip(TMainSetup& mainSetup) : TForm("Unzip"), main_(mainSetup) {
   SetCaption("Preparing Zub Setup");
   SetBorderStyle(TFormBorderStyle::ToolWindow);
@@ -125,7 +119,7 @@ void TUnzip::RunExpansion() {
     SegReader1.ExpandSegments();
   } catch (const std::exception& e) {
     SetupBoxes().ShowMessage("Error Expanding Files!!");
-    if (OnExpansionError) OnExpansionError(ExpansionFailureReason(e));
+    if (OnExpansionError) OnExpansionError(FailureReason(e));
     main_.ClearReboot();
     main_.InstallCancelled = true;
   }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <string>
 
@@ -48,9 +47,5 @@ class TUnzip : public ui::TForm {
 
 // Segment files are named with three digits; a larger set is refused.
 constexpr int kMaxSegments = 999;
-
-// The cause of a failed expansion in words: the exception's message, with a
-// write error that the system put down to a full disk saying so.
-std::string ExpansionFailureReason(const std::exception& e);
 
 }  // namespace zub

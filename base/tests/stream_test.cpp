@@ -99,6 +99,14 @@ TEST(WriteBehindStream, AFailedBlockWriteSurfacesAtFlushWithItsCause) {
   EXPECT_EQ(sink.writes.size(), 1u);
 }
 
+TEST(FailureReason, AWriteErrorPutDownToAFullDiskSaysSo) {
+  EWriteError plain, full;
+  full.DiskFull = true;
+  EXPECT_EQ("Stream write error", FailureReason(plain));
+  EXPECT_EQ("Stream write error (the disk is full)", FailureReason(full));
+  EXPECT_EQ("Cannot open file C:\\x", FailureReason(EFOpenError::ForFile("C:\\x")));
+}
+
 TEST(LittleEndian, RoundTrips) {
   uint8_t b[4];
   PutLE32(b, 0x89ABCDEF);

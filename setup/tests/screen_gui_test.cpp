@@ -9,6 +9,7 @@
 
 #include "setup/resources.h"
 #include "setup/tests/setup_fixture.h"
+#include "ui/tests/win32_display.h"
 #include "ui/win32_backend.h"
 
 namespace zub::testing {
@@ -71,15 +72,6 @@ void Save(const Screen& s, const std::string& name) {
   std::ofstream(std::string(dir) + "\\" + name + ".bmp", std::ios::binary) << data;
 }
 
-bool HaveDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display || GetSystemMetrics(SM_CXSCREEN) <= 0) return false;
-  HWND probe = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  if (!probe) return false;
-  DestroyWindow(probe);
-  return true;
-}
-
 // Waits on real time while the loops run (the screen needs a moment to settle).
 void Settle(int ms) {
   DWORD end = GetTickCount() + static_cast<DWORD>(ms);
@@ -92,7 +84,7 @@ void Settle(int ms) {
 class ScreenTest : public SetupRunTest {
  protected:
   void SetUp() override {
-    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    if (!testing::HaveDisplay()) GTEST_SKIP() << "no display";
     SetupRunTest::SetUp();
     auto backend = std::make_unique<ui::Win32Backend>();
     backend->SetApplicationIcon(ProgramIcon());

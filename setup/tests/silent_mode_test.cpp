@@ -211,13 +211,5 @@ TEST_F(SilentExpansionFailureTest, AFullDiskSaysSoAndNamesTheFile) {
             LineAfterTheBox(lines));
 }
 
-TEST(ExpansionFailureReasonTest, AWriteErrorPutDownToAFullDiskSaysSo) {
-  EWriteError plain, full;
-  full.DiskFull = true;
-  EXPECT_EQ("Stream write error", ExpansionFailureReason(plain));
-  EXPECT_EQ("Stream write error (the disk is full)", ExpansionFailureReason(full));
-  EXPECT_EQ("Cannot open file C:\\x", ExpansionFailureReason(EFOpenError::ForFile("C:\\x")));
-}
-
 }  // namespace
 }  // namespace zub::testing

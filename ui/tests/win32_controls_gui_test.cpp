@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/application.h"
+#include "ui/tests/win32_display.h"
 #include "ui/win32_backend.h"
 
 namespace zub::ui {
@@ -79,11 +80,7 @@ bool Dark(COLORREF c) { return GetRValue(c) < 0x60 && GetGValue(c) < 0x60 && Get
 class Win32ControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    HWND probe = display && *display ? CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)
-                                     : nullptr;
-    if (!probe) GTEST_SKIP() << "no display";
-    DestroyWindow(probe);
+    if (!testing::HaveDisplay()) GTEST_SKIP() << "no display";
     App().SetBackend(std::make_unique<Win32Backend>());
     form_ = &App().CreateForm<ControlsForm>();
     form_->Show();

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ui/application.h"
+#include "ui/tests/win32_display.h"
 #include "ui/win32_backend.h"
 
 namespace zub::ui {
@@ -37,11 +38,7 @@ HWND ChildWithText(HWND parent, const std::string& text) {
 class Win32DialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    HWND probe = display && *display ? CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)
-                                     : nullptr;
-    if (!probe) GTEST_SKIP() << "no display";
-    DestroyWindow(probe);
+    if (!testing::HaveDisplay()) GTEST_SKIP() << "no display";
     App().SetBackend(std::make_unique<Win32Backend>());
     App().SetTitle("Test Title");
   }
