@@ -122,7 +122,11 @@ void TArcEngine::DecodeMember(Stream& target, Stream& archive, int32_t Compresse
         options.YieldTimeSlice = [app] { app->YieldTimeSlice(); };
       }
       try {
-        computed = RunCodec(target, archive, CompressedSize, ExpandedSize, Method, options);
+        // The codec asks for 8 KB at a time; the stored data is read in larger
+        // blocks, and the archive is left where the codec stopped reading.
+        ReadAheadStream stored(archive, CompressedSize);
+        computed = RunCodec(target, stored, CompressedSize, ExpandedSize, Method, options);
+        stored.Settle();
       } catch (const ELZHBadDecodeTable&) {
         if (Lock > 0) throw EInvalidKey(kInvalidKeyText);
         throw;

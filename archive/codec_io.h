@@ -54,6 +54,7 @@ class CodecRun {
 
  private:
   void Flush();
+  void Emit();
   void AddToSum(const uint8_t* data, size_t size);
 
   Stream& target_;
@@ -61,7 +62,11 @@ class CodecRun {
   TShowProgressEvent onShowProgress_;
   std::function<void()> yieldTimeSlice_;
   std::unique_ptr<uint8_t[]> in_;
-  std::unique_ptr<uint8_t[]> out_;
+  // The output chunk: the run's own buffer, or room in the target's write block
+  // when the target gathers writes, which saves copying every byte once more.
+  WriteBehindStream* direct_;
+  std::unique_ptr<uint8_t[]> outStore_;
+  uint8_t* out_;
   const uint8_t* inPos_;
   const uint8_t* inEnd_;
   int32_t remainder_;

@@ -21,10 +21,16 @@ CodecRun::CodecRun(Stream& target, Stream& source, int32_t compressedSize, const
       onShowProgress_(options.OnShowProgress),
       yieldTimeSlice_(options.YieldTimeSlice),
       in_(new uint8_t[kCodecChunkSize]),
-      out_(new uint8_t[kCodecChunkSize]),
+      direct_(dynamic_cast<WriteBehindStream*>(&target)),
+      out_(direct_ ? direct_->Room(kCodecChunkSize) : nullptr),
       // A negative size in a damaged header means nothing to read.
       remainder_(std::max<int32_t>(compressedSize, 0)),
       scrambled_(options.Scrambled && options.Key != 0) {
+  if (!out_) {
+    direct_ = nullptr;
+    outStore_.reset(new uint8_t[kCodecChunkSize]);
+    out_ = outStore_.get();
+  }
   inPos_ = inEnd_ = in_.get();
   uint32_t key = static_cast<uint32_t>(options.Key);
   for (int i = 0; i < 4; ++i) key_[i] = static_cast<uint8_t>(key >> (8 * i));
@@ -69,8 +75,16 @@ void CodecRun::AddToSum(const uint8_t* data, size_t size) {
 
 void CodecRun::Flush() {
   if (yieldTimeSlice_) yieldTimeSlice_();
-  AddToSum(out_.get(), static_cast<size_t>(outLen_));
-  target_.WriteBuffer(out_.get(), outLen_);
+  Emit();
+  if (direct_) out_ = direct_->Room(kCodecChunkSize);
+}
+
+void CodecRun::Emit() {
+  AddToSum(out_, static_cast<size_t>(outLen_));
+  if (direct_)
+    direct_->Commit(outLen_);
+  else
+    target_.WriteBuffer(out_, outLen_);
   outLen_ = 0;
 }
 
@@ -78,7 +92,7 @@ void CodecRun::WriteBlock(const uint8_t* data, size_t size) {
   while (size > 0) {
     if (outLen_ == kCodecChunkSize) Flush();
     size_t n = std::min(size, static_cast<size_t>(kCodecChunkSize - outLen_));
-    std::memcpy(out_.get() + outLen_, data, n);
+    std::memcpy(out_ + outLen_, data, n);
     outLen_ += static_cast<int32_t>(n);
     data += n;
     size -= n;
@@ -89,18 +103,14 @@ void CodecRun::WriteFill(uint8_t b, size_t count) {
   while (count > 0) {
     if (outLen_ == kCodecChunkSize) Flush();
     size_t n = std::min(count, static_cast<size_t>(kCodecChunkSize - outLen_));
-    std::memset(out_.get() + outLen_, b, n);
+    std::memset(out_ + outLen_, b, n);
     outLen_ += static_cast<int32_t>(n);
     count -= n;
   }
 }
 
 uint32_t CodecRun::Finish() {
-  if (outLen_ > 0) {
-    AddToSum(out_.get(), static_cast<size_t>(outLen_));
-    target_.WriteBuffer(out_.get(), outLen_);
-    outLen_ = 0;
-  }
+  if (outLen_ > 0) Emit();
   return sum_;
 }
 

@@ -28,11 +28,18 @@ std::map<char, std::string>& DriveMap() {
   return map;
 }
 
+std::string ResolveMissing(const std::string& host);
+
 // Looks for each missing component of a host path without regard to letter
 // case, since the core names files as Windows would (disk.001 or DISK.001).
 std::string ResolveCase(const std::string& host) {
   struct stat st;
   if (host.empty() || lstat(host.c_str(), &st) == 0) return host;
+  return ResolveMissing(host);
+}
+
+// ResolveCase for a path already known not to exist as written.
+std::string ResolveMissing(const std::string& host) {
   size_t slash = host.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : host.substr(0, slash));
   std::string name = slash == std::string::npos ? host : host.substr(slash + 1);
@@ -68,6 +75,30 @@ std::string HostForNew(const std::string& core) {
   size_t slash = host.find_last_of('/');
   if (slash == std::string::npos || slash == 0) return host;
   return ResolveCase(host.substr(0, slash)) + host.substr(slash);
+}
+
+// Runs op on the host path as written and, only when that path does not exist,
+// once more on the path found without regard to letter case: the common case
+// costs one system call instead of a look-up before each. host is left naming
+// the path op last ran on.
+template <typename Op>
+bool OnHost(const std::string& core, std::string& host, Op op, bool forNew = false) {
+  host = HostPath(core);
+  if (op(host)) return true;
+  if (errno != ENOENT || host.empty()) return false;
+  std::string resolved = forNew ? HostForNew(core) : ResolveMissing(host);
+  if (resolved == host) {
+    errno = ENOENT;
+    return false;
+  }
+  host = resolved;
+  return op(host);
+}
+
+bool StatHost(const std::string& core, std::string& host, struct stat& st, bool follow = true) {
+  return OnHost(core, host, [&](const std::string& h) {
+    return (follow ? ::stat(h.c_str(), &st) : lstat(h.c_str(), &st)) == 0;
+  });
 }
 
 class PosixFileStream : public FileStream {
@@ -122,8 +153,9 @@ class PosixFileStream : public FileStream {
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<FileStream> OpenRead(const std::string& path, ShareMode) override {
-    std::string host = Host(path);
-    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string host;
+    int fd = -1;
+    OnHost(path, host, [&](const std::string& h) { return (fd = ::open(h.c_str(), O_RDONLY | O_CLOEXEC)) >= 0; });
     struct stat st;
     if (fd >= 0 && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
       close(fd);
@@ -137,8 +169,12 @@ class PosixFileSystem : public FileSystem {
     return std::make_unique<PosixFileStream>(fd, path);
   }
   std::unique_ptr<FileStream> Create(const std::string& path) override {
-    std::string host = HostForNew(path);
-    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string host;
+    int fd = -1;
+    OnHost(
+        path, host,
+        [&](const std::string& h) { return (fd = ::open(h.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) >= 0; },
+        true);
     if (fd < 0) {
       lastError_ = errno;
       throw EFCreateError::ForFile(path);
@@ -146,11 +182,12 @@ class PosixFileSystem : public FileSystem {
     return std::make_unique<PosixFileStream>(fd, path);
   }
   bool Delete(const std::string& path) override {
-    std::string host = Host(path);
+    std::string host;
     struct stat st;
-    if (lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail(EISDIR);
+    if (!StatHost(path, host, st, false)) return Fail(errno);
+    if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
     // A read-only file cannot be deleted on Windows; keep that rule here.
-    if (lstat(host.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) return Fail(EACCES);
+    if ((st.st_mode & S_IWUSR) == 0) return Fail(EACCES);
     return Check(::unlink(host.c_str()) == 0);
   }
   bool Rename(const std::string& from, const std::string& to, bool replace) override {
@@ -159,11 +196,15 @@ class PosixFileSystem : public FileSystem {
     if (!replace && lstat(hostTo.c_str(), &st) == 0) return Fail(EEXIST);
     return Check(::rename(Host(from).c_str(), hostTo.c_str()) == 0);
   }
-  bool MakeDirectory(const std::string& path) override { return Check(::mkdir(HostForNew(path).c_str(), 0755) == 0); }
+  bool MakeDirectory(const std::string& path) override {
+    std::string host;
+    return Check(OnHost(path, host, [](const std::string& h) { return ::mkdir(h.c_str(), 0755) == 0; }, true));
+  }
   bool RemoveDir(const std::string& path) override { return Check(::rmdir(Host(path).c_str()) == 0); }
   uint32_t GetAttributes(const std::string& path) override {
     struct stat st;
-    if (path.empty() || ::stat(Host(path).c_str(), &st) != 0) {
+    std::string host;
+    if (path.empty() || !StatHost(path, host, st)) {
       lastError_ = errno;
       return kInvalidFileAttributes;
     }
@@ -176,9 +217,9 @@ class PosixFileSystem : public FileSystem {
     return a;
   }
   bool SetAttributes(const std::string& path, uint32_t attributes) override {
-    std::string host = Host(path);
+    std::string host;
     struct stat st;
-    if (::stat(host.c_str(), &st) != 0) return Fail(errno);
+    if (!StatHost(path, host, st)) return Fail(errno);
     mode_t mode = st.st_mode & 07777;
     if (attributes & faReadOnly) mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
     else mode |= S_IWUSR;
@@ -186,18 +227,21 @@ class PosixFileSystem : public FileSystem {
   }
   uint32_t GetDosFileTime(const std::string& path) override {
     struct stat st;
-    if (::stat(Host(path).c_str(), &st) != 0) return 0;
+    std::string host;
+    if (!StatHost(path, host, st)) return 0;
     return UnixToDosDateTime(st.st_mtime);
   }
   bool SetDosFileTime(const std::string& path, uint32_t dosDateTime) override {
     struct timespec times[2];
     times[0].tv_sec = times[1].tv_sec = DosDateTimeToUnix(dosDateTime);
     times[0].tv_nsec = times[1].tv_nsec = 0;
-    return Check(utimensat(AT_FDCWD, Host(path).c_str(), times, 0) == 0);
+    std::string host;
+    return Check(OnHost(path, host, [&](const std::string& h) { return utimensat(AT_FDCWD, h.c_str(), times, 0) == 0; }));
   }
   int64_t FileSize(const std::string& path) override {
     struct stat st;
-    if (::stat(Host(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+    std::string host;
+    if (!StatHost(path, host, st) || S_ISDIR(st.st_mode)) return -1;
     return static_cast<int64_t>(st.st_size);
   }
   int64_t FreeSpace(const std::string& path) override {

@@ -67,6 +67,12 @@ uint8_t* WriteBehindStream::Reserve(int32_t count) {
   return at;
 }
 
+uint8_t* WriteBehindStream::Room(int32_t count) {
+  if (count > static_cast<int32_t>(block_.size())) return nullptr;
+  if (used_ + count > static_cast<int32_t>(block_.size())) Flush();
+  return block_.data() + used_;
+}
+
 void WriteBehindStream::Flush() {
   if (used_ == 0) return;
   // Emptied first: a failed flush is not repeated by a later one.
@@ -78,6 +84,61 @@ void WriteBehindStream::Flush() {
 int64_t WriteBehindStream::Seek(int64_t offset, SeekOrigin origin) {
   Flush();
   return inner_.Seek(offset, origin);
+}
+
+ReadAheadStream::ReadAheadStream(Stream& inner, int64_t limit, int32_t blockSize)
+    : inner_(inner),
+      block_(static_cast<size_t>(std::clamp<int64_t>(limit, 1, std::max(blockSize, 1)))),
+      innerPos_(inner.Position()),
+      limitEnd_(innerPos_ + std::max<int64_t>(limit, 0)) {}
+
+ReadAheadStream::ReadAheadStream(std::unique_ptr<Stream> inner, int32_t blockSize)
+    : owned_(std::move(inner)),
+      inner_(*owned_),
+      block_(static_cast<size_t>(std::max(blockSize, 1))),
+      innerPos_(inner_.Position()),
+      limitEnd_(std::max(innerPos_, inner_.Size())) {}
+
+ReadAheadStream::~ReadAheadStream() {
+  try {
+    Settle();
+  } catch (...) {
+  }
+}
+
+int32_t ReadAheadStream::Read(void* buffer, int32_t count) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  int32_t done = 0;
+  while (done < count) {
+    if (pos_ == end_) {
+      const int64_t left = limitEnd_ - innerPos_;
+      if (left <= 0) break;
+      const int32_t want = static_cast<int32_t>(std::min<int64_t>(left, static_cast<int64_t>(block_.size())));
+      const int32_t got = inner_.Read(block_.data(), want);
+      if (got <= 0) break;
+      innerPos_ += got;
+      pos_ = 0;
+      end_ = got;
+    }
+    const int32_t n = std::min(count - done, end_ - pos_);
+    std::memcpy(p + done, block_.data() + pos_, static_cast<size_t>(n));
+    pos_ += n;
+    done += n;
+  }
+  return done;
+}
+
+void ReadAheadStream::Settle() {
+  if (pos_ == end_) return;
+  innerPos_ = inner_.Seek(innerPos_ - (end_ - pos_), SeekOrigin::Begin);
+  pos_ = end_ = 0;
+}
+
+int64_t ReadAheadStream::Seek(int64_t offset, SeekOrigin origin) {
+  if (origin == SeekOrigin::Current && offset == 0) return innerPos_ - (end_ - pos_);
+  Settle();
+  innerPos_ = inner_.Seek(offset, origin);
+  return innerPos_;
 }
 
 int32_t MemoryStream::Read(void* buffer, int32_t count) {

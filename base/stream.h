@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,12 +52,42 @@ class WriteBehindStream : public Stream {
   // Room for count (at most the block size) more bytes, to be filled by the
   // caller: data can be read straight into the block.
   uint8_t* Reserve(int32_t count);
+  // Room for up to count bytes that are written only once Commit takes them, so
+  // that a producer can fill the block in place; null if count exceeds the block.
+  uint8_t* Room(int32_t count);
+  void Commit(int32_t count) { used_ += count; }
   void Flush();
 
  private:
   Stream& inner_;
   std::vector<uint8_t> block_;
   int32_t used_ = 0;
+};
+
+// Reads the inner stream ahead in large blocks, never more than limit bytes from
+// where it stands at construction: one system call per block rather than per
+// 8 KB chunk. A Read is filled whole unless the data ends. Settle (also run on
+// destruction) puts the inner stream back where this stream's reader stopped.
+class ReadAheadStream : public Stream {
+ public:
+  static constexpr int32_t kDefaultBlock = 256 * 1024;
+  ReadAheadStream(Stream& inner, int64_t limit, int32_t blockSize = kDefaultBlock);
+  // Owns the inner stream and may read all of it.
+  ReadAheadStream(std::unique_ptr<Stream> inner, int32_t blockSize = kDefaultBlock);
+  ~ReadAheadStream() override;
+  int32_t Read(void* buffer, int32_t count) override;
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override;
+  int64_t Size() override { return inner_.Size(); }
+  void Settle();
+
+ private:
+  std::unique_ptr<Stream> owned_;
+  Stream& inner_;
+  std::vector<uint8_t> block_;
+  int64_t innerPos_;  // where the inner stream stands
+  int64_t limitEnd_;  // inner position this stream reads no further than
+  int32_t pos_ = 0, end_ = 0;
 };
 
 class MemoryStream : public Stream {

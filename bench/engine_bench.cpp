@@ -9,6 +9,7 @@
 
 #include <sys/vfs.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -67,6 +68,7 @@ class Fixture {
     const std::string name = std::to_string(static_cast<int>(method));
     m.archive = CorePath(dir_ + "/arc" + name + ".krd");
     m.targetDir = CorePath(dir_ + "/out" + name) + "\\";
+    fs.MakeDirectory(m.targetDir);
     m.expandedSize = static_cast<int32_t>(data.size());
     {
       auto out = fs.Create(m.archive);
@@ -142,8 +144,30 @@ void BM_EngineToRamDisk(benchmark::State& state) {
   state.counters["progress_reports"] = static_cast<double>(reports) / static_cast<double>(state.iterations());
 }
 
+// What storing the output costs by itself: the member's bytes written from memory
+// into a fresh file on the same RAM disk, in the engine's block size. This is the
+// system's work (page allocation and copy), which no expansion can avoid.
+void BM_WriteFileToRamDisk(benchmark::State& state) {
+  const auto method = static_cast<TCompressionMethod>(state.range(0));
+  const Member& m = TheFixture().For(method);
+  const std::vector<uint8_t> bytes(static_cast<size_t>(m.expandedSize), 'x');
+  const std::string output = m.targetDir + "member.dat";
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::remove(HostPath(output).c_str());
+    state.ResumeTiming();
+    auto out = NativeFileSys().Create(output);
+    for (size_t at = 0; at < bytes.size(); at += WriteBehindStream::kDefaultBlock) {
+      const size_t n = std::min(bytes.size() - at, static_cast<size_t>(WriteBehindStream::kDefaultBlock));
+      out->WriteBuffer(bytes.data() + at, static_cast<int32_t>(n));
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * m.expandedSize);
+}
+
 BENCHMARK(BM_BareDecoder)->Arg(coLZH5)->Arg(coLZH)->Arg(coRLE)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineToRamDisk)->Arg(coLZH5)->Arg(coLZH)->Arg(coRLE)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteFileToRamDisk)->Arg(coLZH5)->Arg(coLZH)->Arg(coRLE)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zub::bench

@@ -55,36 +55,6 @@ int32_t ReadFully(Stream& s, uint8_t* buffer, int32_t count) {
 // a system call per chunk cost more than the copy itself.
 constexpr int32_t kFileBlock = 65536;
 
-class ReadAheadStream : public Stream {
- public:
-  explicit ReadAheadStream(std::unique_ptr<Stream> inner) : inner_(std::move(inner)), block_(kFileBlock) {}
-  int32_t Read(void* buffer, int32_t count) override {
-    if (count <= 0) return 0;
-    if (pos_ == len_) {
-      pos_ = 0;
-      len_ = std::max(inner_->Read(block_.data(), kFileBlock), 0);
-      if (len_ == 0) return 0;
-    }
-    int32_t n = std::min(count, len_ - pos_);
-    std::memcpy(buffer, block_.data() + pos_, static_cast<size_t>(n));
-    pos_ += n;
-    return n;
-  }
-  int32_t Write(const void*, int32_t) override { return 0; }
-  int64_t Seek(int64_t offset, SeekOrigin origin) override {
-    if (offset == 0 && origin == SeekOrigin::Current) return inner_->Seek(0, SeekOrigin::Current) - (len_ - pos_);
-    pos_ = len_ = 0;
-    return inner_->Seek(offset, origin);
-  }
-  int64_t Size() override { return inner_->Size(); }
-
- private:
-  std::unique_ptr<Stream> inner_;
-  std::vector<uint8_t> block_;
-  int32_t pos_ = 0;
-  int32_t len_ = 0;
-};
-
 std::string TextUpToNul(const uint8_t* data, size_t max) {
   const void* nul = std::memchr(data, 0, max);
   size_t len = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - data) : max;
@@ -181,7 +151,7 @@ std::unique_ptr<Stream> TSegReader::OpenSegment(uint16_t n) {
           Fail(kOpenFailed);
         }
         segRemaining_ = s->Size();
-        return std::make_unique<ReadAheadStream>(std::move(s));
+        return std::make_unique<ReadAheadStream>(std::move(s), kFileBlock);
       }
       message = std::string("Incorrect segmented mounted!") + kRetryText;
     }

@@ -221,6 +221,33 @@ Outcome Fast(const Bytes& stored, int32_t compressedSize, int32_t expandedSize, 
   return o;
 }
 
+// As the engine runs it: the stored data read ahead in blocks that do not line
+// up with the codec's chunks, the output produced straight into a write block.
+Outcome Buffered(const Bytes& stored, int32_t compressedSize, int32_t expandedSize, int abortAt) {
+  MemoryStream source(stored), target;
+  Outcome o;
+  CodecRunOptions options;
+  options.OnShowProgress = [&](int32_t& percent) {
+    if (static_cast<int>(o.reports.size()) + 1 == abortAt) percent = -1;
+    o.reports.push_back({percent, 0});  // the target lags behind its write block
+  };
+  {
+    ReadAheadStream ahead(source, compressedSize, 3000);
+    WriteBehindStream behind(target, 3 * 8192 + 100);
+    RunCodec(behind, ahead, compressedSize, expandedSize, coLZH5, options);
+    behind.Flush();
+  }
+  o.data = target.Data();
+  o.sourcePosition = source.Position();
+  return o;
+}
+
+std::vector<int32_t> Percents(const std::vector<Report>& reports) {
+  std::vector<int32_t> p;
+  for (const Report& r : reports) p.push_back(r.percent);
+  return p;
+}
+
 TEST(Lh5Reference, SameBytesReportsAndStreamPosition) {
   Bytes text = TextBytes(150000, 41);
   Bytes random = RandomBytes(40000, 42);
@@ -256,6 +283,10 @@ TEST(Lh5Reference, SameBytesReportsAndStreamPosition) {
       EXPECT_TRUE(fast.data == plain.data) << c.name << ", " << run.name;
       EXPECT_TRUE(fast.reports == plain.reports) << c.name << ", " << run.name;
       EXPECT_EQ(fast.sourcePosition, plain.sourcePosition) << c.name << ", " << run.name;
+      Outcome buffered = Buffered(*run.stored, run.compressedSize, size, run.abortAt);
+      EXPECT_TRUE(buffered.data == plain.data) << c.name << ", " << run.name << ", buffered";
+      EXPECT_EQ(Percents(buffered.reports), Percents(plain.reports)) << c.name << ", " << run.name << ", buffered";
+      EXPECT_EQ(buffered.sourcePosition, plain.sourcePosition) << c.name << ", " << run.name << ", buffered";
       if (run.abortAt == 0 && run.stored == &packed && run.compressedSize == packedSize) {
         EXPECT_TRUE(fast.data == c.data) << c.name;
       }

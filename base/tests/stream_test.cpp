@@ -99,6 +99,62 @@ TEST(WriteBehindStream, AFailedBlockWriteSurfacesAtFlushWithItsCause) {
   EXPECT_EQ(sink.writes.size(), 1u);
 }
 
+TEST(WriteBehindStream, RoomIsWrittenOnlyWhenCommitted) {
+  RecordingSink sink;
+  WriteBehindStream s(sink, 8);
+  EXPECT_EQ(s.Room(9), nullptr) << "more than a block";
+  std::memcpy(s.Room(5), "abcde", 5);
+  s.Commit(3);
+  std::memcpy(s.Room(6), "fghijk", 6);  // does not fit behind "abc": the block goes first
+  s.Commit(5);
+  s.Flush();
+  EXPECT_EQ(sink.writes, (std::vector<int32_t>{3, 5}));
+  EXPECT_EQ(std::string(sink.Data().begin(), sink.Data().end()), "abcfghij");
+}
+
+// A source that hands out at most 7 bytes per read.
+class TricklingSource : public MemoryStream {
+ public:
+  using MemoryStream::MemoryStream;
+  int32_t Read(void* buffer, int32_t count) override {
+    return MemoryStream::Read(buffer, std::min(count, 7));
+  }
+};
+
+TEST(ReadAheadStream, FillsReadsWholeStopsAtItsLimitAndGivesBackWhatWasNotTaken) {
+  const std::string text = "0123456789abcdefghijklmnopqrstuvwxyz";
+  TricklingSource inner(text.data(), text.size());
+  inner.SetPosition(2);
+  char got[32] = {};
+  {
+    ReadAheadStream s(inner, 30, 10);
+    EXPECT_EQ(s.Read(got, 12), 12) << "a read is filled across blocks and short inner reads";
+    EXPECT_EQ(std::string(got, 12), "23456789abcd");
+    EXPECT_EQ(s.Position(), 14);
+    EXPECT_EQ(s.Read(got, 32), 18) << "no further than the limit";
+    EXPECT_EQ(std::string(got, 18), "efghijklmnopqrstuv");
+    EXPECT_EQ(s.Read(got, 1), 0);
+    EXPECT_EQ(inner.Position(), 32);
+  }
+  {
+    inner.SetPosition(0);
+    ReadAheadStream s(inner, 100, 16);
+    s.Read(got, 3);
+    EXPECT_GT(inner.Position(), 3) << "read ahead";
+    s.Settle();
+    EXPECT_EQ(inner.Position(), 3) << "back where the reader stopped";
+    s.Read(got, 2);
+    EXPECT_EQ(std::string(got, 2), "34");
+  }
+  EXPECT_EQ(inner.Position(), 5) << "settled on destruction";
+  {
+    TricklingSource end(text.data(), 5);
+    ReadAheadStream s(end, 100, 16);
+    EXPECT_EQ(s.Read(got, 8), 5) << "the data ends before the limit";
+    EXPECT_EQ(s.Read(got, 8), 0);
+  }
+}
+
 TEST(FailureReason, AWriteErrorPutDownToAFullDiskSaysSo) {
   EWriteError plain, full;
   full.DiskFull = true;
