@@ -93,11 +93,9 @@ ReadAheadStream::ReadAheadStream(Stream& inner, int64_t limit, int32_t blockSize
       limitEnd_(innerPos_ + std::max<int64_t>(limit, 0)) {}
 
 ReadAheadStream::ReadAheadStream(std::unique_ptr<Stream> inner, int32_t blockSize)
-    : owned_(std::move(inner)),
-      inner_(*owned_),
-      block_(static_cast<size_t>(std::max(blockSize, 1))),
-      innerPos_(inner_.Position()),
-      limitEnd_(std::max(innerPos_, inner_.Size())) {}
+    : owned_(std::move(inner)), inner_(*owned_), innerPos_(inner_.Position()), limitEnd_(std::max(innerPos_, inner_.Size())) {
+  block_.resize(static_cast<size_t>(std::clamp<int64_t>(limitEnd_ - innerPos_, 1, std::max(blockSize, 1))));
+}
 
 ReadAheadStream::~ReadAheadStream() {
   try {

@@ -53,7 +53,7 @@ int32_t ReadFully(Stream& s, uint8_t* buffer, int32_t count) {
 // Segment files and temporary files move in blocks larger than the transfer
 // chunks: the reader still hands out and pumps messages per 8192-byte chunk, but
 // a system call per chunk cost more than the copy itself.
-constexpr int32_t kFileBlock = 65536;
+constexpr int32_t kFileBlock = 262144;
 
 std::string TextUpToNul(const uint8_t* data, size_t max) {
   const void* nul = std::memchr(data, 0, max);
@@ -298,9 +298,10 @@ void TSegReader::ReadScan(TSegArc& entry) {
   DeleteTemp(tempArc);
   if (list.Empty() || !FileSys().FileExists(scanList)) Fail("The compressed scan list holds no file");
 
-  std::unique_ptr<FileStream> in;
+  std::unique_ptr<Stream> in;
   try {
-    in = FileSys().OpenRead(scanList, ShareMode::Exclusive);
+    // The records are short; they are read from a block, not each from the file.
+    in = std::make_unique<ReadAheadStream>(FileSys().OpenRead(scanList, ShareMode::Exclusive), kFileBlock);
   } catch (const Exception&) {
     Fail(kOpenFailed);
   }
