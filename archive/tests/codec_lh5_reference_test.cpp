@@ -207,35 +207,24 @@ Outcome Plain(const Bytes& stored, int32_t compressedSize, int32_t expandedSize,
   return {target.Data(), decoder.reports, source.Position()};
 }
 
-Outcome Fast(const Bytes& stored, int32_t compressedSize, int32_t expandedSize, int abortAt) {
+// buffered runs it as the engine does: the stored data read ahead in blocks that
+// do not line up with the codec's chunks, the output produced straight into a
+// write block (the target then lags behind, so reports record no target size).
+Outcome Fast(const Bytes& stored, int32_t compressedSize, int32_t expandedSize, int abortAt, bool buffered = false) {
   MemoryStream source(stored), target;
   Outcome o;
   CodecRunOptions options;
   options.OnShowProgress = [&](int32_t& percent) {
     if (static_cast<int>(o.reports.size()) + 1 == abortAt) percent = -1;
-    o.reports.push_back({percent, target.Size()});
+    o.reports.push_back({percent, buffered ? 0 : target.Size()});
   };
-  RunCodec(target, source, compressedSize, expandedSize, coLZH5, options);
-  o.data = target.Data();
-  o.sourcePosition = source.Position();
-  return o;
-}
-
-// As the engine runs it: the stored data read ahead in blocks that do not line
-// up with the codec's chunks, the output produced straight into a write block.
-Outcome Buffered(const Bytes& stored, int32_t compressedSize, int32_t expandedSize, int abortAt) {
-  MemoryStream source(stored), target;
-  Outcome o;
-  CodecRunOptions options;
-  options.OnShowProgress = [&](int32_t& percent) {
-    if (static_cast<int>(o.reports.size()) + 1 == abortAt) percent = -1;
-    o.reports.push_back({percent, 0});  // the target lags behind its write block
-  };
-  {
+  if (buffered) {
     ReadAheadStream ahead(source, compressedSize, 3000);
     WriteBehindStream behind(target, 3 * 8192 + 100);
     RunCodec(behind, ahead, compressedSize, expandedSize, coLZH5, options);
     behind.Flush();
+  } else {
+    RunCodec(target, source, compressedSize, expandedSize, coLZH5, options);
   }
   o.data = target.Data();
   o.sourcePosition = source.Position();
@@ -283,7 +272,7 @@ TEST(Lh5Reference, SameBytesReportsAndStreamPosition) {
       EXPECT_TRUE(fast.data == plain.data) << c.name << ", " << run.name;
       EXPECT_TRUE(fast.reports == plain.reports) << c.name << ", " << run.name;
       EXPECT_EQ(fast.sourcePosition, plain.sourcePosition) << c.name << ", " << run.name;
-      Outcome buffered = Buffered(*run.stored, run.compressedSize, size, run.abortAt);
+      Outcome buffered = Fast(*run.stored, run.compressedSize, size, run.abortAt, true);
       EXPECT_TRUE(buffered.data == plain.data) << c.name << ", " << run.name << ", buffered";
       EXPECT_EQ(Percents(buffered.reports), Percents(plain.reports)) << c.name << ", " << run.name << ", buffered";
       EXPECT_EQ(buffered.sourcePosition, plain.sourcePosition) << c.name << ", " << run.name << ", buffered";
