@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "archive/codec_io.h"
 #include "archive/codec_run.h"
 #include "base/ansi_string.h"
 #include "base/exceptions.h"
@@ -208,9 +209,12 @@ void TArcEngine::ExpandMembers(const std::string& ArchiveFileName, TArcNameList*
     }
 
     const uint32_t attributes = static_cast<uint32_t>(static_cast<int32_t>(mh.FileAttr));
-    // The codec run hands out 8 KB chunks; the file takes them in large blocks,
-    // but a small member gets no more block than it fills.
-    WriteBehindStream buffered(*out, std::clamp(mh.ExpandedSize, 1, WriteBehindStream::kDefaultBlock));
+    // The codec run produces its 8 KB chunks straight into the file's block; a
+    // member gets whole chunks of block, no more than it fills, so that it is
+    // written with as few system calls as its size allows.
+    const int32_t chunks = mh.ExpandedSize / kCodecChunkSize + (mh.ExpandedSize % kCodecChunkSize != 0);
+    WriteBehindStream buffered(
+        *out, std::clamp(chunks, 1, WriteBehindStream::kDefaultBlock / kCodecChunkSize) * kCodecChunkSize);
     try {
       DecodeMember(buffered, *archive, mh.CompressedSize, mh.ExpandedSize, mh.Checksum, method, methodId, mh.Lock);
       buffered.Flush();
