@@ -61,9 +61,8 @@ int32_t WriteBehindStream::Write(const void* buffer, int32_t count) {
 }
 
 uint8_t* WriteBehindStream::Reserve(int32_t count) {
-  if (used_ + count > static_cast<int32_t>(block_.size())) Flush();
-  uint8_t* at = block_.data() + used_;
-  used_ += count;
+  uint8_t* at = Room(count);
+  Commit(count);
   return at;
 }
 

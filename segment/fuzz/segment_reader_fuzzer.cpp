@@ -8,6 +8,7 @@
 #include "base/file_system.h"
 #include "segment/seg_reader.h"
 #include "segment/seg_writer.h"
+#include "testing/fault_file_system.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -36,26 +37,9 @@ void EmptyDir(const std::string& dir) {
 
 // The host's file system with a small disk: a member that a tiny input declares
 // to be huge is refused by the space test instead of being written out.
-class SmallDisk : public zub::FileSystem {
+class SmallDisk : public zub::testing::ForwardingFileSystem {
  public:
-  zub::FileSystem& fs = zub::NativeFileSys();
-  std::unique_ptr<zub::FileStream> OpenRead(const std::string& p, zub::ShareMode m) override { return fs.OpenRead(p, m); }
-  std::unique_ptr<zub::FileStream> Create(const std::string& p) override { return fs.Create(p); }
-  bool Delete(const std::string& p) override { return fs.Delete(p); }
-  bool Rename(const std::string& a, const std::string& b, bool r) override { return fs.Rename(a, b, r); }
-  bool MakeDirectory(const std::string& p) override { return fs.MakeDirectory(p); }
-  bool RemoveDir(const std::string& p) override { return fs.RemoveDir(p); }
-  uint32_t GetAttributes(const std::string& p) override { return fs.GetAttributes(p); }
-  bool SetAttributes(const std::string& p, uint32_t a) override { return fs.SetAttributes(p, a); }
-  uint32_t GetDosFileTime(const std::string& p) override { return fs.GetDosFileTime(p); }
-  bool SetDosFileTime(const std::string& p, uint32_t t) override { return fs.SetDosFileTime(p, t); }
-  int64_t FileSize(const std::string& p) override { return fs.FileSize(p); }
   int64_t FreeSpace(const std::string&) override { return 16 << 20; }
-  std::vector<zub::FindEntry> Enumerate(const std::string& p) override { return fs.Enumerate(p); }
-  int LastError() override { return fs.LastError(); }
-  std::string CurrentDirectory() override { return fs.CurrentDirectory(); }
-  bool ChangeDirectory(const std::string& p) override { return fs.ChangeDirectory(p); }
-  std::string ExpandFileName(const std::string& p) override { return fs.ExpandFileName(p); }
 };
 
 }  // namespace
