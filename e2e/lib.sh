@@ -1,4 +1,5 @@
 # Shared helpers of the end-to-end runs (scripts/demo-install, e2e/*.sh).
+# tools: Xvfb=xvfb lnkinfo=liblnk-utils
 # Sourced; expects ZUB_ROOT (the checkout), ZUB_WIN_BUILD (a Windows build
 # tree with setup/install.exe and demo/demo.exe), ZUB_WINARCH and ZUB_ZUB.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# tools: Xvfb=xvfb xdotool=xdotool import=imagemagick
 # A whole GUI run under Xvfb driven by real clicks and key presses, with the
 # segments spread over directories as floppies would be: the program asks for
 # disk #2, the test supplies it and presses OK, and so on; then the wizard is

@@ -1,4 +1,5 @@
 # Shared helpers of the fault tests (faults/test_*.sh). Sourced by each test
+# tools: mount=mount truncate=coreutils
 # with its output directory as $1; expects ZUB_ROOT and ZUB_ZUB (the zub tool),
 # and for the Windows runs ZUB_WIN_BUILD and ZUB_WINARCH.
 set -uo pipefail

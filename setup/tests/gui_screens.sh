@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# tools: Xvfb=xvfb import=imagemagick convert=imagemagick
 # Runs the real-window tests (form layer and setup program) under a private Xvfb and
 # keeps their screenshots (PNG) in OUTDIR.
 #

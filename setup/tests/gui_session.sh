@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# tools: Xvfb=xvfb xdotool=xdotool import=imagemagick convert=imagemagick flock=util-linux timeout=coreutils
 # A private X display and a private Wine session for the real-window scripts
 # (sourced by gui_screens.sh and wizard_screens.sh).
 #

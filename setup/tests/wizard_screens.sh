@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# tools: Xvfb=xvfb xdotool=xdotool import=imagemagick
 # Screenshots of every wizard page and of the destination dialog, and one
 # walk from the warning page to the ready page driven by real mouse clicks,
 # all with real windows on a private Xvfb display.
