@@ -1,6 +1,5 @@
 // Helper for scripts/bench-codecs.
-//   codec_tool pack input archive.lzh raw.lh5   packs with our -lh5- encoder, both as an
-//                                               LHA archive (for the Debian tools) and raw
+//   codec_tool pack input raw.lh5               packs with our -lh5- encoder, raw
 //   codec_tool decode raw.lh5 size              decodes a raw -lh5- stream to standard output
 #include <cstdio>
 #include <cstdlib>
@@ -12,18 +11,14 @@
 #include "archive/codec_run.h"
 #include "base/stream.h"
 #include "bench/bench_streams.h"
-#include "archive/tests/codec_lha_container.h"
 
 int main(int argc, char** argv) {
   using namespace zub;
-  if (argc == 5 && std::strcmp(argv[1], "pack") == 0) {
+  if (argc == 4 && std::strcmp(argv[1], "pack") == 0) {
     std::vector<uint8_t> data = bench::ReadWholeFile(argv[2]);
     MemoryStream source(data), packed;
     EncodeMember(coLZH5, source, static_cast<int64_t>(data.size()), packed);
-    std::vector<uint8_t> archive = testing::WrapInLhaArchive("corpus.txt", data, packed.Data());
     std::ofstream(argv[3], std::ios::binary)
-        .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
-    std::ofstream(argv[4], std::ios::binary)
         .write(reinterpret_cast<const char*>(packed.Data().data()), static_cast<std::streamsize>(packed.Data().size()));
     std::printf("%zu\n", packed.Data().size());
     return 0;
@@ -40,6 +35,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return 0;
   }
-  std::fprintf(stderr, "usage: %s pack input archive.lzh raw.lh5 | decode raw.lh5 size\n", argv[0]);
+  std::fprintf(stderr, "usage: %s pack input raw.lh5 | decode raw.lh5 size\n", argv[0]);
   return 2;
 }

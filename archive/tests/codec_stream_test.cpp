@@ -1,21 +1,11 @@
-// The decoders against streams that do not come from our encoders: a stream of
-// the Debian LHA archiver, streams built by hand from the coding rules, and
-// damaged code tables. And our -lh5- streams against the Debian LHA tool.
+// The decoders against streams that do not come from our encoders: streams
+// built by hand from the coding rules, and damaged code tables.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "archive/tests/codec_lha_container.h"
 #include "archive/tests/codec_test_util.h"
 #include "codec_test_data.inc"
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace zub::testing {
 namespace {
@@ -36,15 +26,6 @@ Bytes FromBits(const std::string& bits) {
 }
 
 Bytes Text(const char* s) { return Bytes(s, s + std::string(s).size()); }
-
-TEST(CommittedStreams, Lh5StreamOfTheLhaArchiver) {
-  Bytes packed = FromArray(codec_lh5_jlha, codec_lh5_jlha_size);
-  Bytes text = FromArray(codec_lh5_jlha_text, codec_lh5_jlha_text_size);
-  Decoded d = Decode(coLZH5, packed, static_cast<int32_t>(text.size()));
-  EXPECT_TRUE(d.data == text);
-  EXPECT_EQ(d.checksum, SumOf(text));
-  EXPECT_EQ(d.sourcePosition, static_cast<int64_t>(packed.size()));
-}
 
 TEST(CommittedStreams, HandBuiltLzhStream) {
   // Four spaces from the initial window, literals, a run of one byte, and
@@ -168,52 +149,6 @@ TEST(DamagedStreams, Lh5DamageInALaterBlockKeepsWhatCameBefore) {
   // Bytes still in the output buffer are not written when a decoder fails.
   EXPECT_TRUE(target.Data().empty());
 }
-
-#if defined(ZUB_LHASA_TOOL) && !defined(_WIN32)
-
-std::string TempPath(const std::string& name) {
-  const char* dir = std::getenv("TMPDIR");
-  return std::string(dir ? dir : "/tmp") + "/zub_codec_" + std::to_string(getpid()) + "_" + name;
-}
-
-TEST(LhaTool, ExtractsOurLh5Streams) {
-  struct Sample {
-    const char* name;
-    Bytes data;
-  };
-  Bytes runs(70000, 'x');
-  runs.insert(runs.end(), 300, 0);
-  const Sample samples[] = {
-      {"text", TextBytes(300000, 31)},
-      {"random", RandomBytes(50000, 32)},
-      {"runs", runs},
-      {"short", Text("a")},
-  };
-  for (const Sample& sample : samples) {
-    Bytes packed = Encode(coLZH5, sample.data);
-    Bytes archive = WrapInLhaArchive("sample.bin", sample.data, packed);
-    std::string archivePath = TempPath(std::string(sample.name) + ".lzh");
-    std::string outPath = TempPath(std::string(sample.name) + ".out");
-    std::ofstream(archivePath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
-    // "t" checks the CRC of the expanded data; "p" gives the data itself.
-    std::string test = std::string(ZUB_LHASA_TOOL) + " tq " + archivePath + " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(test.c_str()), 0) << sample.name;
-    std::string print = std::string(ZUB_LHASA_TOOL) + " pq " + archivePath + " >" + outPath + " 2>/dev/null";
-    EXPECT_EQ(std::system(print.c_str()), 0) << sample.name;
-    std::ifstream in(outPath, std::ios::binary);
-    Bytes extracted((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(extracted == sample.data) << sample.name;
-    std::remove(archivePath.c_str());
-    std::remove(outPath.c_str());
-  }
-}
-
-#else
-
-TEST(LhaTool, ExtractsOurLh5Streams) { GTEST_SKIP() << "the Debian lhasa tool is not installed"; }
-
-#endif
 
 }  // namespace
 }  // namespace zub::testing

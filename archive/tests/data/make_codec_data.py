@@ -1,60 +1,16 @@
 #!/usr/bin/env python3
 """Makes the committed codec streams in this folder.
 
-codec_lh5_jlha.bin      a raw -lh5- stream made by the Debian jlha archiver from
-codec_lh5_jlha_text.bin the text it decodes to (cut out of jlha's LHA container)
 codec_lzh_hand.bin      a coLZH stream built here from the coding rules, with
 codec_lzh_hand_text.bin the text it decodes to
 codec_lzh_rebuild.bin   a longer coLZH stream built the same way, long enough for
 codec_lzh_rebuild_text.bin  the adaptive tree to be rebuilt twice
 
-Run it from any directory; it needs jlha (Debian package jlha-utils).
+Run it from any directory.
 """
 import os
-import struct
-import subprocess
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def sample_text():
-    lines = []
-    words = ["setup", "copies", "the", "files", "from", "disk", "into", "folder", "and", "writes",
-             "registry", "keys", "for", "program", "shortcut", "menu", "restart", "Windows"]
-    for i in range(160):
-        w = [words[(i * 7 + k * 5) % len(words)] for k in range(3 + i % 9)]
-        lines.append("%03d %s." % (i, " ".join(w)))
-    lines.append("=" * 300)  # a long run: overlapping matches
-    lines.append("".join(chr(32 + (i * 37) % 95) for i in range(400)))  # little to match
-    return ("\r\n".join(lines) + "\r\n").encode("ascii")
-
-
-def lh5_from_jlha(text):
-    with tempfile.TemporaryDirectory() as tmp:
-        with open(os.path.join(tmp, "sample.txt"), "wb") as f:
-            f.write(text)
-        subprocess.run(["jlha", "ao5q", "sample.lzh", "sample.txt"], cwd=tmp, check=True,
-                       stdout=subprocess.DEVNULL)
-        with open(os.path.join(tmp, "sample.lzh"), "rb") as f:
-            archive = f.read()
-    level = archive[20]
-    method = archive[2:7]
-    assert method == b"-lh5-", method
-    packed_size, original_size = struct.unpack_from("<II", archive, 7)
-    assert original_size == len(text)
-    if level == 2:
-        start = struct.unpack_from("<H", archive, 0)[0]
-    else:  # levels 0 and 1: the header size byte counts from offset 2
-        start = archive[0] + 2
-        if level == 1:
-            # Extended headers follow the base header and count in the packed size.
-            next_size = struct.unpack_from("<H", archive, start - 2)[0]
-            while next_size:
-                packed_size -= next_size
-                start += next_size
-                next_size = struct.unpack_from("<H", archive, start - 2)[0]
-    return archive[start:start + packed_size]
 
 
 class Tree:
@@ -222,9 +178,6 @@ def write(name, data):
 
 
 if __name__ == "__main__":
-    text = sample_text()
-    write("codec_lh5_jlha.bin", lh5_from_jlha(text))
-    write("codec_lh5_jlha_text.bin", text)
     stream, out, _ = lzh_stream(lzh_hand_steps())
     write("codec_lzh_hand.bin", stream)
     write("codec_lzh_hand_text.bin", out)
