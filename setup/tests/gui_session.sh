@@ -43,7 +43,8 @@ gui_kill_wine() {
 
 gui_session_start() {
   local build=$1 num=${2:-} arch=win64 prefix=$1/wineprefix-gui dfile
-  grep -q "CMAKE_SIZEOF_VOID_P:INTERNAL=4" "$build/CMakeCache.txt" 2>/dev/null && arch=win32
+  # The build runs its own tests under Wine of its own architecture.
+  grep -q -- "^CMAKE_CROSSCOMPILING_EMULATOR:.*;--arch;win32;" "$build/CMakeCache.txt" 2>/dev/null && arch=win32
   WINE_RUN=("$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/wine-run" --arch "$arch" --prefix "$prefix")
 
   exec 9>"$prefix.session-lock"

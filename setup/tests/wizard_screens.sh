@@ -2,13 +2,16 @@
 # tools: Xvfb=xvfb xdotool=xdotool import=imagemagick
 # Screenshots of every wizard page and of the destination dialog, and one
 # walk from the warning page to the ready page driven by real mouse clicks,
-# all with real windows on a private Xvfb display.
+# all with real windows on a private Xvfb display. The pages and the dialog
+# are shot a second time from a viewer without install.exe's manifest: the
+# manifest must not change how Windows draws them.
 #
 #   wizard_screens.sh BUILD_DIR OUT_DIR [DISPLAY_NUMBER]
 #
-# BUILD_DIR is a Windows build holding setup/wizard_show.exe. Exits non-zero
-# when a page does not come up, the wizard does not close when it should, or
-# the walk does not reach the ready page and install from there.
+# BUILD_DIR is a Windows build holding setup/wizard_show.exe and
+# setup/wizard_show_plain.exe. Exits non-zero when a page does not come up,
+# the wizard does not close when it should, the walk does not reach the ready
+# page and install from there, or a page differs between the two viewers.
 #
 # Every wait watches for the thing itself, never a fixed time: the program's
 # own window (by its process id, so a window of an earlier run cannot stand in
@@ -21,7 +24,9 @@ build="$(cd "$1" && pwd)"
 mkdir -p "$2"
 out="$(cd "$2" && pwd)"
 limit="${ZUB_GUI_WAIT:-30}"
-show="$build/setup/wizard_show.exe"
+viewer="$build/setup/wizard_show.exe"
+plainViewer="$build/setup/wizard_show_plain.exe"
+show=$viewer
 # shellcheck source=gui_session.sh
 . "$here/gui_session.sh"
 
@@ -48,7 +53,10 @@ note "display $DISPLAY, Wine prefix $gui_prefix"
 public="$gui_prefix/drive_c/users/Public"
 
 app_pid() {  # the Wine process under wine-run, once it carries the program's name
-  app=$(pgrep -P "$job" -x wizard_show.exe | head -1)
+  local name
+  name=$(basename "$show")
+  # The process name as the system keeps it: its first 15 characters.
+  app=$(pgrep -P "$job" -x "${name:0:15}" | head -1)
   [ -n "$app" ]
 }
 app_ended() { ! kill -0 "$job" 2>/dev/null; }
@@ -148,35 +156,57 @@ cancelled() {  # WHAT: closed, and as a cancelled installation
 
 wizard_crop() { echo "445x292+$((ox - 6))+$((oy - 22))"; }
 
-# Every page: the viewer moves there by itself.
-for p in 0 1 2 3 4 5 6; do
-  start "wz$p" page "$p" || continue
-  if wizard "page $p" && { [ "$p" = 0 ] || reached "page $p" "page $p"; }; then
-    shot "$out/page$p.png" "$(wizard_crop)"
-    click 44 248  # Cancel
-    cancelled "page $p" && note "page $p"
-  else
+# shoot_pages DIR: every page (the viewer moves there by itself) and the
+# destination dialog over the destination page, as DIR/pageN.png and
+# DIR/dialog.png.
+shoot_pages() {
+  local dir=$1 p
+  for p in 0 1 2 3 4 5 6; do
+    start "wz$p" page "$p" || continue
+    if wizard "page $p" && { [ "$p" = 0 ] || reached "page $p" "page $p"; }; then
+      shot "$dir/page$p.png" "$(wizard_crop)"
+      click 44 248  # Cancel
+      cancelled "page $p" && note "page $p"
+    else
+      stop_app
+    fi
+  done
+
+  if start wzd dialog; then
+    if wizard dialog && window dialog '^Select Directory$'; then
+      [ "$dir" = "$out" ] && shot "$out/dialog_full.png" 1024x768+0+0
+      shot "$dir/dialog.png" "260x330+$((wx - 10))+$((wy - 10))"
+      # Its client area (238 x 296) ends 3 pixels inside its frame, below its title bar.
+      cx=$((wx + 3)) cy=$((wy + wh - 3 - 296))
+      click_at $((cx + 193)) $((cy + 206))  # the dialog's Cancel
+      if gui_until "$limit" eval '! found_window "^Select Directory$"'; then
+        click 44 248  # the wizard's Cancel
+        cancelled dialog && note "dialog"
+      else
+        fail "dialog: still open $limit s after its Cancel"
+      fi
+    fi
     stop_app
   fi
-done
+}
 
-# The destination dialog over the destination page.
-if start wzd dialog; then
-  if wizard dialog && window dialog '^Select Directory$'; then
-    shot "$out/dialog_full.png" 1024x768+0+0
-    shot "$out/dialog.png" "260x330+$((wx - 10))+$((wy - 10))"
-    # Its client area (238 x 296) ends 3 pixels inside its frame, below its title bar.
-    cx=$((wx + 3)) cy=$((wy + wh - 3 - 296))
-    click_at $((cx + 193)) $((cy + 206))  # the dialog's Cancel
-    if gui_until "$limit" eval '! found_window "^Select Directory$"'; then
-      click 44 248  # the wizard's Cancel
-      cancelled dialog && note "dialog"
-    else
-      fail "dialog: still open $limit s after its Cancel"
-    fi
+shoot_pages "$out"
+
+# The same without the manifest: equal pixels, page by page.
+show=$plainViewer
+mkdir -p "$out/plain"
+shoot_pages "$out/plain"
+show=$viewer
+for f in "$out"/page?.png "$out/dialog.png"; do
+  [ -f "$f" ] || continue
+  plain="$out/plain/$(basename "$f")"
+  if [ ! -f "$plain" ]; then
+    fail "$(basename "$f"): no shot from the viewer without the manifest"
+  elif ! cmp -s "$f" "$plain"; then
+    fail "$(basename "$f"): the manifest changes how the page is drawn (compare with plain/$(basename "$f"))"
   fi
-  stop_app
-fi
+done
+[ "$status" = 0 ] && note "the manifest leaves every page as it was"
 
 # The walk: Next, Accept, Next, Next, Next reach the ready page; Install ends it.
 if start wzw walk; then
