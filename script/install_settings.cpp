@@ -134,6 +134,8 @@ InstallScript ReadInstallScript(ProfileFile& file, const MainScreenLook& current
   s.AlignCenter = ReadScriptBool(file, kMainSection, "Align Center", defaults.AlignCenter);
   s.AlignLeft = ReadScriptBool(file, kMainSection, "Align Left", defaults.AlignLeft);
   s.AlignRight = ReadScriptBool(file, kMainSection, "Align Right", defaults.AlignRight);
+  s.Version = file.ReadString(kMainSection, "Version", defaults.Version);
+  s.Publisher = file.ReadString(kMainSection, "Publisher", defaults.Publisher);
 
   script.Screen.DitherFrom = ReadScriptColor(file, kMainSection, "Dither From", current.DitherFrom);
   script.Screen.DitherTo = ReadScriptColor(file, kMainSection, "Dither To", current.DitherTo);

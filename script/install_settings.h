@@ -40,6 +40,8 @@ struct InstallSettings {
   bool AlignCenter = false;                    // "Align Center"
   bool AlignLeft = true;                       // "Align Left"
   bool AlignRight = false;                     // "Align Right" (stored only)
+  std::string Version;                         // "Version": DisplayVersion of the uninstall entry (optional)
+  std::string Publisher;                       // "Publisher": Publisher of the uninstall entry (optional)
 
   // [Directories]: macro~path
   std::vector<std::string> DirectoryList;

@@ -27,7 +27,7 @@ TForm3::TForm3(TMainSetup& mainSetup) : TForm("Form3"), main_(mainSetup) {
   Label1.SetBounds(6, 94, 0, 0);
   Label1.SetCaption("File Location");
   Edit1.SetBounds(6, 110, 225, 21);
-  Edit1.SetText("C:\\Program Files");
+  Edit1.SetText(main_.ProgramFilesDir());
   Label2.SetBounds(6, 138, 0, 0);
   Label2.SetCaption("Directories");
   DirectoryListBox1.SetBounds(6, 154, 137, 97);

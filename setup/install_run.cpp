@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
+#include <set>
 
 #include "base/ansi_string.h"
 #include "base/exceptions.h"
@@ -140,6 +143,7 @@ class InstallRun {
   // destination drive would help: on a full disk the reason and the file follow
   // on a line of their own.
   void CopySetupFile(const std::string& name) {
+    installedFiles_.push_back(installPath_ + "\\" + name);
     try {
       CopyFileTo(paths_.WorkDir + "\\" + name, installPath_);
     } catch (const EWriteError& e) {
@@ -172,6 +176,7 @@ class InstallRun {
           CopyStep(name, dirPaths_[d], i, files);
         }
         uninstall_->Record("UNINS", target);
+        installedFiles_.push_back(target);
       }
     }
   }
@@ -192,8 +197,7 @@ class InstallRun {
 
   void ShortcutPhase() {
     Status("Creating Icons and Folders");
-    TShortcuts shortcuts;
-    shortcuts.WindowsDir = paths_.WindowsDir;
+    TShortcuts shortcuts(paths_.Shell);
     shortcuts.Folder = choices_.ProgramFolder;
     shortcuts.FolderStartMenu = choices_.FolderStartMenu;
     shortcuts.FolderDesktop = choices_.FolderDesktop;
@@ -267,10 +271,14 @@ class InstallRun {
       lines = SplitTextLines(text);
       ReplaceFileContent(paths_.RootDir + "autoexec.zub", JoinLines(lines));
     }
-    for (std::string& line : BuildAutoexecBlock(s_.AutoexecList, paths_.RootDir, DirMacroResolver(dirMacros_, dirPaths_)))
-      lines.push_back(std::move(line));
+    const std::vector<std::string> block =
+        BuildAutoexecBlock(s_.AutoexecList, paths_.RootDir, DirMacroResolver(dirMacros_, dirPaths_));
+    lines.insert(lines.end(), block.begin(), block.end());
     Status("Updating Autoexec.bat file");
     ReplaceFileContent(autoexec, JoinLines(lines));
+    // Windows of the NT family never reads AUTOEXEC.BAT: there the block's
+    // PATH lines take effect through the environment.
+    AddPathLinesToEnvironment(block, paths_.Environment, *uninstall_);
   }
 
   static std::string JoinLines(const std::vector<std::string>& lines) {
@@ -281,7 +289,27 @@ class InstallRun {
 
   void UninstallPhase() {
     Status("Creating Uninstall Information");
-    WriteUninstallEntry(installPath_, title_);
+    UninstallEntryDetails details;
+    // The list shows the product's own icon: that of the program the script
+    // launches, where there is one.
+    if (!s_.LaunchProgram.empty() && FileSys().FileExists(s_.LaunchProgram)) details.DisplayIcon = s_.LaunchProgram;
+    details.DisplayVersion = s_.Version;
+    details.Publisher = s_.Publisher;
+    details.EstimatedSizeKb = InstalledKb();
+    details.InstallDate = InstallDateToday();
+    WriteUninstallEntry(installPath_, title_, details);
+  }
+
+  // The installed files' sizes in KB, each file counted once.
+  uint32_t InstalledKb() const {
+    std::set<std::string> counted;
+    int64_t bytes = 0;
+    for (const std::string& file : installedFiles_) {
+      if (!counted.insert(UpperCase(file)).second) continue;
+      const int64_t size = FileSys().FileSize(file);
+      if (size > 0) bytes += size;
+    }
+    return static_cast<uint32_t>(std::min<int64_t>((bytes + 1023) / 1024, UINT32_MAX));
   }
 
   void LaunchPhase() {
@@ -311,6 +339,7 @@ class InstallRun {
   std::unique_ptr<TUninstallFile> uninstall_;
   int position_ = 0;
   std::vector<std::string> failedCopies_;
+  std::vector<std::string> installedFiles_;  // every file the install put in place (or kept)
 
   std::string JoinFailures() const {
     std::string text;

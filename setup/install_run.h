@@ -17,6 +17,8 @@
 
 #include "base/dialogs.h"
 #include "script/install_settings.h"
+#include "win/environment_path.h"
+#include "win/shell_folders.h"
 
 namespace zub {
 
@@ -42,7 +44,9 @@ struct InstallPaths {
   std::string SourceDir;   // where install.exe, install.cfg and the segments came from (ends in "\")
   std::string WorkDir;     // the work folder holding the expanded payload (no trailing "\")
   std::string RootDir;     // root of the Windows drive, with its backslash ("C:\")
-  std::string WindowsDir;  // the Windows directory, no trailing "\" (shell folders live below it)
+  std::string WindowsDir;  // the Windows directory, no trailing "\"
+  ShellFolders Shell;      // the desktop, Start Menu and Programs folder the links go into
+  PathEnvironment Environment;  // where the AUTOEXEC.BAT block's PATH lines take effect (none: nowhere else)
 };
 
 // What the install page shows. Every member may be left empty.

@@ -11,6 +11,7 @@
 #include "setup/wizard_hook.h"
 #include "ui/application.h"
 #include "win/routines.h"
+#include "win/shell_folders.h"
 
 namespace zub {
 
@@ -155,6 +156,7 @@ TMainSetup::TMainSetup(std::vector<std::string> args) : TForm("MainSetup"), args
   OnClose = [this](TCloseAction& a) { FormClose(a); };
 
   WindowsDir = [] { return GetWindowsDir(); };
+  ProgramFilesDir = [] { return ProgramFilesFolder(); };
   RequestRestart = [this] { WinReboot1.ExitWindowsWith(2); };
 }
 

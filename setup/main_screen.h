@@ -87,6 +87,8 @@ class TMainSetup : public ui::TForm {
   // ---- seams for tests ----
   // The Windows directory (GetWindowsDir).
   std::function<std::string()> WindowsDir;
+  // The Program Files folder that the proposed destination lies in (ProgramFilesFolder).
+  std::function<std::string()> ProgramFilesDir;
   // Asks Windows to restart (TWinReboot with the restart flag).
   std::function<void()> RequestRestart;
 

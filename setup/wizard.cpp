@@ -1,6 +1,7 @@
 #include "setup/wizard.h"
 
 #include "base/file_system.h"
+#include "base/path.h"
 #include "script/script_items.h"
 #include "setup/caption_colors.h"
 #include "setup/destination_dialog.h"
@@ -232,7 +233,7 @@ void TZub::FormShow() {
   else
     full.SetChecked(true);
 
-  Label1.SetCaption(s.AddToProgramFiles ? main_.RootDir + "Program Files\\" + s.InstallDir
+  Label1.SetCaption(s.AddToProgramFiles ? IncludeTrailingBackslash(main_.ProgramFilesDir()) + s.InstallDir
                                         : main_.RootDir + s.InstallDir);
 
   Update();
@@ -407,7 +408,8 @@ void TZub::installClick() {
   GoTo(6);
   if (!main_.InstallSettings) return;
   runStarted_ = true;
-  InstallPaths paths{main_.SourceDir, main_.WorkDir, main_.RootDir, main_.WindowsDir()};
+  InstallPaths paths{main_.SourceDir, main_.WorkDir, main_.RootDir, main_.WindowsDir(), Shortcuts1.Shell,
+                     SystemPathEnvironment()};
   InstallView view = MakeView();
   InstallOutcome outcome = Runner(*main_.InstallSettings, Choices(), paths, main_.Setup_Header.Caption(), view,
                                   SetupBoxes(), App());

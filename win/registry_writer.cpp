@@ -41,15 +41,58 @@ std::string UninstallKeyOf(const std::string& title) {
   return "Software\\Microsoft\\Windows\\currentversion\\uninstall\\" + title;
 }
 
-bool WriteUninstallEntry(const std::string& installPath, const std::string& title) {
+bool WriteUninstallEntry(const std::string& installPath, const std::string& title,
+                         const UninstallEntryDetails& details) {
   const std::string uninstaller = installPath + "\\uninstaller.exe";
   DWORD attributes = GetFileAttributesA(uninstaller.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-  const std::string key = UninstallKeyOf(title);
-  SetStringValue(HKEY_LOCAL_MACHINE, key, "\\" + key, "DisplayName", title);
+  const std::string path = UninstallKeyOf(title);
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS)
+    throw ERegistryError("Failed to create key \\" + path);
+  struct Closer {
+    HKEY key;
+    ~Closer() { RegCloseKey(key); }
+  } closer{key};
+  auto set = [key](const std::string& name, DWORD type, const void* data, DWORD size) {
+    if (RegSetValueExA(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size) != ERROR_SUCCESS)
+      throw ERegistryError("Failed to set data for '" + name + "'");
+  };
+  auto text = [&set](const std::string& name, const std::string& value) {
+    set(name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
+  };
+  auto number = [&set](const std::string& name, DWORD value) { set(name, REG_DWORD, &value, sizeof value); };
+  auto optionalText = [&text, key](const std::string& name, const std::string& value) {
+    if (!value.empty())
+      text(name, value);
+    else
+      RegDeleteValueA(key, name.c_str());
+  };
+
+  text("DisplayName", title);
   // Quoted, so that a path with blanks starts the uninstaller and not a prefix of it.
-  SetStringValue(HKEY_LOCAL_MACHINE, key, "\\" + key, "UninstallString", "\"" + uninstaller + "\" " + title);
+  const std::string command = "\"" + uninstaller + "\"";
+  text("UninstallString", command + " " + title);
+  text("QuietUninstallString", command + " /SILENT " + title);
+  text("DisplayIcon", details.DisplayIcon.empty() ? uninstaller : details.DisplayIcon);
+  text("InstallLocation", installPath);
+  optionalText("DisplayVersion", details.DisplayVersion);
+  optionalText("Publisher", details.Publisher);
+  number("EstimatedSize", details.EstimatedSizeKb);
+  text("InstallDate", details.InstallDate);
+  // The uninstaller only removes: the list offers no change or repair.
+  number("NoModify", 1);
+  number("NoRepair", 1);
   return true;
+}
+
+std::string InstallDateToday() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char date[16];
+  wsprintfA(date, "%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+  return date;
 }
 
 }  // namespace zub

@@ -2,6 +2,7 @@
 // and the entry in the Windows list of installed software.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/exceptions.h"
@@ -23,10 +24,27 @@ void WriteRegistryString(const std::string& key, const std::string& subKey, cons
 // title is used unchanged: a backslash in it nests the key).
 std::string UninstallKeyOf(const std::string& title);
 
+// What the list of installed software shows and uses beside the name.
+struct UninstallEntryDetails {
+  std::string DisplayIcon;     // the file whose icon the list shows; the uninstaller when empty
+  std::string DisplayVersion;  // no such value when empty
+  std::string Publisher;       // no such value when empty
+  uint32_t EstimatedSizeKb = 0;
+  std::string InstallDate;     // YYYYMMDD
+};
+
 // Enters the product in the Windows list of installed software when the install
 // directory holds "uninstaller.exe": DisplayName = title, UninstallString = the
-// uninstaller's path in double quotes, a blank, then title. Returns whether the
-// entry was written. Raises ERegistryError as WriteRegistryString does.
-bool WriteUninstallEntry(const std::string& installPath, const std::string& title);
+// uninstaller's path in double quotes, a blank, then title;
+// QuietUninstallString the same with "/SILENT " before title; DisplayIcon,
+// InstallLocation (installPath), InstallDate, DisplayVersion and Publisher as
+// text (the last two removed when not given, so no earlier install's value
+// stays); EstimatedSize, NoModify = 1 and NoRepair = 1 as numbers. Returns
+// whether the entry was written. Raises ERegistryError as WriteRegistryString does.
+bool WriteUninstallEntry(const std::string& installPath, const std::string& title,
+                         const UninstallEntryDetails& details = {});
+
+// Today's date as the list of installed software keeps it: YYYYMMDD.
+std::string InstallDateToday();
 
 }  // namespace zub

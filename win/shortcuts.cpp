@@ -4,18 +4,23 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <utility>
+
 #include "base/ansi_string.h"
 #include "base/path.h"
 #include "win/routines.h"
 
 namespace zub {
 
-TShortcuts::TShortcuts() : WindowsDir(GetWindowsDir()) { FillFolderList(); }
+TShortcuts::TShortcuts() : TShortcuts(SystemShellFolders()) {}
+
+TShortcuts::TShortcuts(ShellFolders shell) : Shell(std::move(shell)) { FillFolderList(); }
 
 void TShortcuts::FillFolderList() {
   FolderList.clear();
+  if (Shell.Programs.empty()) return;
   WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((WindowsDir + "\\Start Menu\\Programs\\*.*").c_str(), &data);
+  HANDLE find = FindFirstFileA((IncludeTrailingBackslash(Shell.Programs) + "*.*").c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return;
   do {
     if (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
@@ -63,35 +68,39 @@ void TShortcuts::CreateShortcuts() {
     if (isFolder) CreatePath(dir);  // leaves an existing directory alone
     file.p->Save(Wide(dir + ProgramName + ".lnk").c_str(), FALSE);
   };
-  const std::string w = WindowsDir;
+  const std::string desktop = IncludeTrailingBackslash(Shell.Desktop);
+  const std::string startMenu = IncludeTrailingBackslash(Shell.StartMenu);
+  const std::string programs = IncludeTrailingBackslash(Shell.Programs);
   if (FolderDesktop || FolderStartMenu) {
     if (FolderDesktop) {
-      save(w + "\\Desktop\\" + Folder + "\\", true);
-      save(w + "\\Start Menu\\Programs\\" + Folder + "\\", true);
+      save(desktop + Folder + "\\", true);
+      save(programs + Folder + "\\", true);
     }
-    if (FolderStartMenu) save(w + "\\Start Menu\\" + Folder + "\\", true);
+    if (FolderStartMenu) save(startMenu + Folder + "\\", true);
   } else {
-    save(w + "\\Start Menu\\Programs\\" + Folder + "\\", true);
+    save(programs + Folder + "\\", true);
   }
-  if (Desktop) save(w + "\\Desktop\\", false);
-  if (StartMenu) save(w + "\\Start Menu\\", false);
+  if (Desktop) save(desktop, false);
+  if (StartMenu) save(startMenu, false);
 }
 
 void RecordShortcuts(const TShortcuts& s, TUninstallFile& uninstall) {
-  const std::string w = s.WindowsDir;
-  const std::string link = "\\" + s.ProgramName + ".*";
+  const std::string desktop = IncludeTrailingBackslash(s.Shell.Desktop);
+  const std::string startMenu = IncludeTrailingBackslash(s.Shell.StartMenu);
+  const std::string programs = IncludeTrailingBackslash(s.Shell.Programs);
+  const std::string link = s.ProgramName + ".*";
   if (s.FolderDesktop) {
-    uninstall.Record("Folders", w + "\\Desktop\\" + s.Folder);
-    uninstall.Record("UNINS", w + "\\Desktop\\" + s.Folder + link);
+    uninstall.Record("Folders", desktop + s.Folder);
+    uninstall.Record("UNINS", desktop + s.Folder + "\\" + link);
   }
-  if (s.Desktop) uninstall.Record("UNINS", w + "\\Desktop" + link);
-  if (s.StartMenu) uninstall.Record("UNINS", w + "\\Start Menu" + link);
+  if (s.Desktop) uninstall.Record("UNINS", desktop + link);
+  if (s.StartMenu) uninstall.Record("UNINS", startMenu + link);
   if (s.FolderStartMenu) {
-    uninstall.Record("Folders", w + "\\Start Menu\\" + s.Folder);
-    uninstall.Record("UNINS", w + "\\Start Menu\\" + s.Folder + link);
+    uninstall.Record("Folders", startMenu + s.Folder);
+    uninstall.Record("UNINS", startMenu + s.Folder + "\\" + link);
   }
-  uninstall.Record("Folders", w + "\\Start Menu\\Programs\\" + s.Folder);
-  uninstall.Record("UNINS", w + "\\Start Menu\\Programs\\" + s.Folder + link);
+  uninstall.Record("Folders", programs + s.Folder);
+  uninstall.Record("UNINS", programs + s.Folder + "\\" + link);
 }
 
 }  // namespace zub

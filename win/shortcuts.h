@@ -1,8 +1,7 @@
 // Shell links (".lnk" files) for one program on the desktop, in the Start Menu
-// and in a program folder, written through the shell link object. The shell
-// folders are fixed paths below the Windows directory: "\Desktop\",
-// "\Start Menu\" and "\Start Menu\Programs\". The component object library must
-// be initialised on the calling thread.
+// and in a program folder, written through the shell link object into the
+// folders the shell names (shell_folders.h). The component object library
+// must be initialised on the calling thread.
 #pragma once
 
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "base/exceptions.h"
 #include "win/profile_writer.h"
+#include "win/shell_folders.h"
 
 namespace zub {
 
@@ -18,8 +18,10 @@ ZUB_DECLARE_EXCEPTION(EShortcutError, Exception);
 
 class TShortcuts {
  public:
-  // Reads the Windows directory and fills FolderList from it.
+  // Asks the shell for its folders and fills FolderList from them.
   TShortcuts();
+  // The same for the given folders.
+  explicit TShortcuts(ShellFolders shell);
 
   std::string RunProgram;  // full path of the program that the link starts
   std::string Folder;      // name of the program folder
@@ -31,9 +33,8 @@ class TShortcuts {
   std::vector<std::string> FolderList;  // names found in the Start Menu's Programs folder
   std::string IconFile;  // file whose first icon the link shows
 
-  // Where the shell folders are looked for: the Windows directory unless a
-  // caller (a test) points the component elsewhere.
-  std::string WindowsDir;
+  // The desktop, the Start Menu and its Programs folder that the links go into.
+  ShellFolders Shell;
 
   // Lists the entries of the Programs folder: folders and plain files, without
   // hidden or system entries, names beginning with "." or containing ".lnk".

@@ -32,6 +32,8 @@ TEST(LoadInstallScript, MissingFileGivesEveryDefault) {
   EXPECT_FALSE(s.AlignCenter);
   EXPECT_TRUE(s.AlignLeft);
   EXPECT_FALSE(s.AlignRight);
+  EXPECT_EQ(s.Version, "");
+  EXPECT_EQ(s.Publisher, "");
   for (const Items* list : {&s.DirectoryList, &s.FileList, &s.ShortcutList, &s.RegIniList,
                             &s.WorkStationList, &s.AutoexecList}) {
     EXPECT_TRUE(list->empty());
@@ -61,6 +63,7 @@ TEST(LoadInstallScript, ReadsEverySettingOfTheMainSection) {
       "Install Disks=3\nInstall Dir=MyApp\nLaunch=<INSTALLDIR>prog.exe\nFolder=My Folder\n"
       "Add to Program Files=1\nShow Warning Screen=0\nShow Re-Boot=0\nWork Station Prompt=1\n"
       "Bitmap File=logo.gif\nAlign Center=1\nAlign Left=0\nAlign Right=1\n"
+      "Version=2.1 beta\nPublisher=Zubcraft Ltd.\n"
       "Dither From=255\nDither To=$00FF00\n"
       "Header=My Product\nHeader Font Name=Arial\nHeader Font Size=40\n"
       "Header Font Color=$0000FF\nHeader Font Shadow=0\n"
@@ -79,6 +82,8 @@ TEST(LoadInstallScript, ReadsEverySettingOfTheMainSection) {
   EXPECT_TRUE(s.AlignCenter);
   EXPECT_FALSE(s.AlignLeft);
   EXPECT_TRUE(s.AlignRight);
+  EXPECT_EQ(s.Version, "2.1 beta");
+  EXPECT_EQ(s.Publisher, "Zubcraft Ltd.");
   EXPECT_EQ(script.Screen.DitherFrom, 255u);
   EXPECT_EQ(script.Screen.DitherTo, 0x00FF00u);
   EXPECT_EQ(script.Screen.Header.Caption, "My Product");

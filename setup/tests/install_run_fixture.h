@@ -90,6 +90,15 @@ inline std::string ReadRegString(HKEY root, const std::string& key, const std::s
   return buffer;
 }
 
+// Shell folders as the oldest systems keep them, below the Windows directory;
+// made on disk.
+inline ShellFolders ShellFoldersBelow(const std::string& windowsDir) {
+  ShellFolders shell{windowsDir + "\\Desktop", windowsDir + "\\Start Menu", windowsDir + "\\Start Menu\\Programs"};
+  CreatePath(shell.Desktop);
+  CreatePath(shell.Programs);
+  return shell;
+}
+
 class InstallRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,8 +107,7 @@ class InstallRunTest : public ::testing::Test {
     paths.WindowsDir = root / "Windows";
     paths.WorkDir = paths.WindowsDir + "\\Temp\\z";
     paths.SourceDir = root.Path() + "\\Disk\\";
-    CreatePath(paths.WindowsDir + "\\Desktop");
-    CreatePath(paths.WindowsDir + "\\Start Menu\\Programs");
+    paths.Shell = ShellFoldersBelow(paths.WindowsDir);
     CreatePath(paths.WorkDir);
     Payload("install.exe", "MZ setup");
     Payload("install.cfg", "[Setup - Main]\r\n");

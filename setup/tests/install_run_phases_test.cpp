@@ -1,6 +1,7 @@
 // The phases after the file copies: shell links and program folders, INI and
 // registry entries, AUTOEXEC.BAT, the uninstall information, and a failure
 // that ends the run half-way.
+#include <ctime>
 #include <set>
 
 #include <shlobj.h>
@@ -59,8 +60,11 @@ TEST_F(InstallRunTest, ShortcutsForEveryFolderOptionAndLinkFlag) {
     SCOPED_TRACE(mask);
     TempDir pc;
     paths.WindowsDir = pc / "Windows";
-    CreatePath(paths.WindowsDir + "\\Desktop");
-    CreatePath(paths.WindowsDir + "\\Start Menu\\Programs");
+    // Apart from the Windows directory and from each other, as the shell keeps them today.
+    paths.Shell = {pc / "Public\\Desktop", pc / "Menu", pc / "Programs"};
+    CreatePath(paths.Shell.Desktop);
+    CreatePath(paths.Shell.StartMenu);
+    CreatePath(paths.Shell.Programs);
     choices.Destination = pc / "Demo";
     choices.FolderDesktop = folderDesktop;
     choices.FolderStartMenu = folderStart;
@@ -78,18 +82,17 @@ TEST_F(InstallRunTest, ShortcutsForEveryFolderOptionAndLinkFlag) {
     Dests.clear();
     ASSERT_EQ(Run(), InstallOutcome::Installed);
 
-    const std::string w = paths.WindowsDir;
     std::set<std::string> expected;
-    if (folderDesktop) expected.insert({"Desktop\\Demo Group\\Demo.lnk", "Start Menu\\Programs\\Demo Group\\Demo.lnk"});
-    if (folderStart) expected.insert("Start Menu\\Demo Group\\Demo.lnk");
-    if (!folderDesktop && !folderStart) expected.insert("Start Menu\\Programs\\Demo Group\\Demo.lnk");
-    if (desk) expected.insert("Desktop\\Demo.lnk");
-    if (start) expected.insert("Start Menu\\Demo.lnk");
+    if (folderDesktop) expected.insert({"Public\\Desktop\\Demo Group\\Demo.lnk", "Programs\\Demo Group\\Demo.lnk"});
+    if (folderStart) expected.insert("Menu\\Demo Group\\Demo.lnk");
+    if (!folderDesktop && !folderStart) expected.insert("Programs\\Demo Group\\Demo.lnk");
+    if (desk) expected.insert("Public\\Desktop\\Demo.lnk");
+    if (start) expected.insert("Menu\\Demo.lnk");
     std::set<std::string> links;
-    CollectLinks(w, "", links);
+    CollectLinks(pc.Path(), "", links);
     EXPECT_EQ(links, expected);
     for (const std::string& l : links) {
-      LinkInfo info = ReadLink(w + "\\" + l);
+      LinkInfo info = ReadLink(pc / l);
       EXPECT_TRUE(SameText(info.Target, choices.Destination + "\\bin\\demo.exe")) << l << ": " << info.Target;
       EXPECT_TRUE(SameText(info.WorkingDirectory, choices.Destination + "\\bin\\") ||
                   SameText(info.WorkingDirectory, choices.Destination + "\\bin"))
@@ -98,20 +101,22 @@ TEST_F(InstallRunTest, ShortcutsForEveryFolderOptionAndLinkFlag) {
       EXPECT_EQ(info.IconIndex, 0);
     }
 
+    // The records name the folders the links went into.
+    const ShellFolders& shell = paths.Shell;
     std::vector<std::string> folders, unins;
     if (folderDesktop) {
-      folders.push_back(w + "\\Desktop\\Demo Group=");
-      unins.push_back(w + "\\Desktop\\Demo Group\\Demo.*=");
+      folders.push_back(shell.Desktop + "\\Demo Group=");
+      unins.push_back(shell.Desktop + "\\Demo Group\\Demo.*=");
     }
-    if (desk) unins.push_back(w + "\\Desktop\\Demo.*=");
-    if (start) unins.push_back(w + "\\Start Menu\\Demo.*=");
+    if (desk) unins.push_back(shell.Desktop + "\\Demo.*=");
+    if (start) unins.push_back(shell.StartMenu + "\\Demo.*=");
     if (folderStart) {
-      folders.push_back(w + "\\Start Menu\\Demo Group=");
-      unins.push_back(w + "\\Start Menu\\Demo Group\\Demo.*=");
+      folders.push_back(shell.StartMenu + "\\Demo Group=");
+      unins.push_back(shell.StartMenu + "\\Demo Group\\Demo.*=");
     }
     // The Programs folder is always recorded, also when the link went only into the Start Menu.
-    folders.push_back(w + "\\Start Menu\\Programs\\Demo Group=");
-    unins.push_back(w + "\\Start Menu\\Programs\\Demo Group\\Demo.*=");
+    folders.push_back(shell.Programs + "\\Demo Group=");
+    unins.push_back(shell.Programs + "\\Demo Group\\Demo.*=");
     unins.insert(unins.begin(), {choices.Destination + "\\*.*=", choices.Destination + "\\Setup\\*.*="});
     const IniSections cfg = ReadSections(choices.Destination + "\\uninstall.cfg");
     EXPECT_EQ(SectionLines(cfg, "Folders"), folders);
@@ -239,6 +244,49 @@ TEST_F(AutoexecRunTest, TwoInstallsAppendTwoBlocks) {
   EXPECT_EQ(std::count(Statuses.begin(), Statuses.end(), "Updating Autoexec.bat file"), 2);
 }
 
+// A value of HKEY_CURRENT_USER\key with its type; type 0 when there is none.
+std::pair<DWORD, std::string> RegValue(HKEY root, const std::string& key, const std::string& name) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return {0, ""};
+  char buffer[4096] = {};
+  DWORD size = sizeof buffer - 1, type = 0;
+  LONG r = RegQueryValueExA(h, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+  RegCloseKey(h);
+  if (r != ERROR_SUCCESS) return {0, ""};
+  if (type == REG_DWORD) return {type, std::to_string(*reinterpret_cast<DWORD*>(buffer))};
+  return {type, buffer};
+}
+
+TEST_F(AutoexecRunTest, PathLinesAlsoReachTheEnvironment) {
+  const std::string key = "Software\\ZubRunTest\\Environment";
+  RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\ZubRunTest");
+  int announced = 0;
+  paths.Environment = {HKEY_CURRENT_USER, key, "HKCU", [&announced] { ++announced; }};
+  HKEY h = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr),
+            ERROR_SUCCESS);
+  const std::string before = "%SystemRoot%\\system32;C:\\Old";
+  RegSetValueExA(h, "Path", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(before.c_str()),
+                 static_cast<DWORD>(before.size() + 1));
+  RegCloseKey(h);
+  settings.DirectoryList = {"<INSTALLDIR>~", "<SUB1>~Tools"};
+  settings.AutoexecList = {"SET DEMO", "PATH %PATH%;<INSTALLDIR>;<SUB1>", "path c:\\old"};
+
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  const std::string install = ShortPathOf(Install()), tools = ShortPathOf(Install() + "\\Tools");
+  // The block is as it always was; PATH gets the entries it lacked, at its end.
+  EXPECT_EQ(SplitTextLines(ReadFile(Autoexec())),
+            (std::vector<std::string>{"REM - Starting Zubcraft Update", "SET DEMO",
+                                      "PATH %PATH%;" + install + ";" + tools, "PATH C:\\OLD",
+                                      "REM - End of Zubcraft"}));
+  EXPECT_EQ(RegValue(HKEY_CURRENT_USER, key, "Path"),
+            std::make_pair(DWORD(REG_EXPAND_SZ), before + ";" + install + ";" + tools));
+  EXPECT_EQ(SectionLines(ReadSections(UninstallCfg()), "Uninstall - Environment"),
+            (std::vector<std::string>{"1=HKCU~PATH~" + install, "2=HKCU~PATH~" + tools}));
+  EXPECT_EQ(announced, 1);
+  RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\ZubRunTest");
+}
+
 TEST_F(AutoexecRunTest, MissingFileIsCreatedWithoutBackup) {
   settings.AutoexecList = {"set x"};
   ASSERT_EQ(Run(), InstallOutcome::Installed);
@@ -324,6 +372,44 @@ TEST_F(UninstallRunTest, ExactFileAndEntryAfterAFullRun) {
   EXPECT_TRUE(SectionLines(again, "Folders").empty());
   EXPECT_TRUE(SectionLines(again, "Registry").empty());
   EXPECT_EQ(SectionLines(again, "Custom"), (std::vector<std::string>{"Kept=yes"}));
+}
+
+TEST_F(UninstallRunTest, EntryHoldsWhatTheListOfInstalledSoftwareShows) {
+  FullScript();
+  settings.LaunchProgram = "<SUB1>app.exe";
+  settings.Version = "2.5";
+  settings.Publisher = "Zubcraft";
+  Payload("app.exe", std::string(5000, 'a'));
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  const std::string i = Install(), key = UninstallKeyOf(title), uninstaller = "\"" + i + "\\uninstaller.exe\"";
+  char today[16];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(today, sizeof today, "%Y%m%d", std::localtime(&now));
+  const std::pair<std::string, std::pair<DWORD, std::string>> expected[] = {
+      {"DisplayName", {REG_SZ, title}},
+      {"UninstallString", {REG_SZ, uninstaller + " " + title}},
+      {"QuietUninstallString", {REG_SZ, uninstaller + " /SILENT " + title}},
+      {"DisplayIcon", {REG_SZ, i + "\\bin\\app.exe"}},
+      {"InstallLocation", {REG_SZ, i}},
+      {"DisplayVersion", {REG_SZ, "2.5"}},
+      {"Publisher", {REG_SZ, "Zubcraft"}},
+      // install.exe 8 bytes, install.cfg 16, app.exe 5000, uninstaller.exe 6: 5030 bytes.
+      {"EstimatedSize", {REG_DWORD, "5"}},
+      {"InstallDate", {REG_SZ, today}},
+      {"NoModify", {REG_DWORD, "1"}},
+      {"NoRepair", {REG_DWORD, "1"}},
+  };
+  for (const auto& e : expected) EXPECT_EQ(RegValue(HKEY_LOCAL_MACHINE, key, e.first), e.second) << e.first;
+
+  // Installed again by a script without version, publisher and launch
+  // program: no value of the first install stays.
+  settings.LaunchProgram.clear();
+  settings.Version.clear();
+  settings.Publisher.clear();
+  ASSERT_EQ(Run(), InstallOutcome::Installed);
+  EXPECT_EQ(RegValue(HKEY_LOCAL_MACHINE, key, "DisplayVersion").first, 0u);
+  EXPECT_EQ(RegValue(HKEY_LOCAL_MACHINE, key, "Publisher").first, 0u);
+  EXPECT_EQ(RegValue(HKEY_LOCAL_MACHINE, key, "DisplayIcon"), std::make_pair(DWORD(REG_SZ), i + "\\uninstaller.exe"));
 }
 
 TEST_F(UninstallRunTest, NoEntryWithoutTheUninstaller) {

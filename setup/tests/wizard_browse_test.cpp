@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "setup/tests/wizard_fixture.h"
+#include "win/shell_folders.h"
 
 namespace zub::testing {
 namespace {
@@ -185,7 +186,8 @@ TEST_F(BrowseTest, DialogTexts) {
             (std::vector<std::string>{"Double click on directory to open folder or type ",
                                       "directory location in box bellow.", "",
                                       "if directory does not exists it will automaticaly be", "created."}));
-  EXPECT_EQ(d.Edit1.Text(), "C:\\Program Files");
+  // Replaced before each showing; until then the shell's Program Files folder.
+  EXPECT_EQ(d.Edit1.Text(), ProgramFilesFolder());
   EXPECT_TRUE(d.BitBtn1.Default());
 }
 

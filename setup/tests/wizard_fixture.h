@@ -37,6 +37,8 @@ class WizardTest : public ::testing::Test {
     main->Wizard = forms;
     main->WindowsDir = [this] { return root / "win"; };
     main->RootDir = "C:\\";
+    // Not the root's "Program Files": the proposed destination must come from the shell's folder.
+    main->ProgramFilesDir = [] { return std::string("D:\\Programme"); };
     main->SourceDir = root / "src\\";
     main->WorkDir = root / "win\\Temp\\z";
     CreatePath(main->WorkDir);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "setup/tests/wizard_fixture.h"
+#include "win/shell_folders.h"
 
 namespace zub::testing {
 namespace {
@@ -23,7 +24,7 @@ TEST_F(WizardTest, SummaryAndListsAreRebuiltAndRetickedOnEachVisit) {
        kShortcuts);
   std::vector<std::string> firstSummary, secondSummary;
   Show([&](TZub& z) {
-    EXPECT_EQ(z.Label1.Caption(), "C:\\Program Files\\MyApp");
+    EXPECT_EQ(z.Label1.Caption(), "D:\\Programme\\MyApp");
     EXPECT_EQ(z.CreateFolder.Caption(), "Zub Tools");
     z.next.Click();  // no licence: destination
     z.next.Click();  // folders
@@ -44,7 +45,7 @@ TEST_F(WizardTest, SummaryAndListsAreRebuiltAndRetickedOnEachVisit) {
     EXPECT_EQ(z.DK.Items.Count(), 2);
   });
   std::vector<std::string> expected = {"Install to:",
-                                       "  C:\\Program Files\\MyApp",
+                                       "  D:\\Programme\\MyApp",
                                        "",
                                        "File / Folder : ",
                                        "  Zub Tools",
@@ -176,6 +177,12 @@ TEST_F(WizardTest, UnreadableLicenceLeavesTheMemoEmptyAndTheRestOfShowHappens) {
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+TEST_F(WizardTest, ProposedDestinationInAProgramFilesFolderOnADriveRoot) {
+  main->ProgramFilesDir = [] { return std::string("E:\\"); };
+  Load("[Setup - Main]\r\nInstall Dir=MyApp\r\nAdd to Program Files=1\r\n");
+  Show([&](TZub& z) { EXPECT_EQ(z.Label1.Caption(), "E:\\MyApp"); });
+}
+
 TEST_F(WizardTest, LicenceLinesComeFromTheWorkFolder) {
   Load("[Setup - Main]\r\n", "First\r\nSecond\r\nThird");
   Show([&](TZub& z) {
@@ -241,6 +248,8 @@ TEST_F(WizardTest, InstallHandsTheChoicesToTheRun) {
   EXPECT_EQ(title, "My Product");
   EXPECT_EQ(gotPaths.WorkDir, main->WorkDir);
   EXPECT_EQ(gotPaths.WindowsDir, root / "win");
+  EXPECT_EQ(gotPaths.Shell, SystemShellFolders()) << "the links go where the shell shows them";
+  EXPECT_EQ(gotPaths.Environment.RecordName, "HKLM") << "Wine is of the NT family; the run has administrator rights";
   EXPECT_FALSE(main->InstallCancelled) << "a finished run is no cancellation";
 }
 

@@ -62,13 +62,20 @@ void CollectLinks(const std::string& dir, const std::string& relative, std::set<
   }
 }
 
+// Shell folders below base, each apart from the others (Programs not inside
+// the Start Menu): each link must go to the folder named for its place.
+ShellFolders FoldersIn(const std::string& base) {
+  return {base + "\\Desktop", base + "\\Menu", base + "\\Programs"};
+}
+
 class ShortcutsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    // A Windows directory of our own, with the shell folders a system has.
-    CreatePath(windows.Path() + "\\Desktop");
-    CreatePath(windows.Path() + "\\Start Menu\\Programs");
+    // Shell folders of our own.
+    CreatePath(shell.Path() + "\\Desktop");
+    CreatePath(shell.Path() + "\\Menu");
+    CreatePath(shell.Path() + "\\Programs");
     CreatePath(program.Path() + "\\Demo Tool");
     WriteFile(program / "Demo Tool\\demo.exe", "MZ");
     WriteFile(program / "Demo Tool\\demo.ico", "icon");
@@ -76,8 +83,7 @@ class ShortcutsTest : public ::testing::Test {
   void TearDown() override { CoUninitialize(); }
 
   TShortcuts Configured() {
-    TShortcuts s;
-    s.WindowsDir = windows.Path();
+    TShortcuts s(FoldersIn(shell.Path()));
     s.RunProgram = program / "Demo Tool\\demo.exe";
     s.IconFile = program / "Demo Tool\\demo.ico";
     s.ProgramName = "Demo Tool";
@@ -85,7 +91,7 @@ class ShortcutsTest : public ::testing::Test {
     return s;
   }
 
-  TempDir windows;
+  TempDir shell;
   TempDir program;
 };
 
@@ -94,9 +100,10 @@ TEST_F(ShortcutsTest, EveryCombinationOfFolderOptionsAndLinkFlags) {
     SCOPED_TRACE("combination " + std::to_string(combination));
     TempDir base;
     CreatePath(base.Path() + "\\Desktop");
-    CreatePath(base.Path() + "\\Start Menu\\Programs");
+    CreatePath(base.Path() + "\\Menu");
+    CreatePath(base.Path() + "\\Programs");
     TShortcuts s = Configured();
-    s.WindowsDir = base.Path();
+    s.Shell = FoldersIn(base.Path());
     s.FolderDesktop = combination & 1;
     s.FolderStartMenu = combination & 2;
     s.Desktop = combination & 4;
@@ -107,12 +114,12 @@ TEST_F(ShortcutsTest, EveryCombinationOfFolderOptionsAndLinkFlags) {
     std::set<std::string> expected;
     if (s.FolderDesktop) {
       expected.insert("Desktop\\Demo Suite\\Demo Tool.lnk");
-      expected.insert("Start Menu\\Programs\\Demo Suite\\Demo Tool.lnk");
+      expected.insert("Programs\\Demo Suite\\Demo Tool.lnk");
     }
-    if (s.FolderStartMenu) expected.insert("Start Menu\\Demo Suite\\Demo Tool.lnk");
-    if (!s.FolderDesktop && !s.FolderStartMenu) expected.insert("Start Menu\\Programs\\Demo Suite\\Demo Tool.lnk");
+    if (s.FolderStartMenu) expected.insert("Menu\\Demo Suite\\Demo Tool.lnk");
+    if (!s.FolderDesktop && !s.FolderStartMenu) expected.insert("Programs\\Demo Suite\\Demo Tool.lnk");
     if (s.Desktop) expected.insert("Desktop\\Demo Tool.lnk");
-    if (s.StartMenu) expected.insert("Start Menu\\Demo Tool.lnk");
+    if (s.StartMenu) expected.insert("Menu\\Demo Tool.lnk");
     std::set<std::string> links;
     CollectLinks(base.Path(), "", links);
     EXPECT_EQ(links, expected);
@@ -130,30 +137,30 @@ TEST_F(ShortcutsTest, EveryCombinationOfFolderOptionsAndLinkFlags) {
 }
 
 TEST_F(ShortcutsTest, ExistingProgramFolderIsUsedAsItIs) {
-  CreatePath(windows / "Start Menu\\Programs\\Demo Suite");
-  WriteFile(windows / "Start Menu\\Programs\\Demo Suite\\other.txt", "keep");
+  CreatePath(shell / "Programs\\Demo Suite");
+  WriteFile(shell / "Programs\\Demo Suite\\other.txt", "keep");
   TShortcuts s = Configured();
   s.CreateShortcuts();
-  EXPECT_TRUE(NativeFileSys().FileExists(windows / "Start Menu\\Programs\\Demo Suite\\Demo Tool.lnk"));
-  EXPECT_TRUE(NativeFileSys().FileExists(windows / "Start Menu\\Programs\\Demo Suite\\other.txt"));
+  EXPECT_TRUE(NativeFileSys().FileExists(shell / "Programs\\Demo Suite\\Demo Tool.lnk"));
+  EXPECT_TRUE(NativeFileSys().FileExists(shell / "Programs\\Demo Suite\\other.txt"));
 }
 
 TEST_F(ShortcutsTest, MissingDesktopLosesOnlyTheDesktopLink) {
   TempDir base;
-  CreatePath(base / "Start Menu");
+  CreatePath(base / "Menu");
   TShortcuts s = Configured();
-  s.WindowsDir = base.Path();
+  s.Shell = FoldersIn(base.Path());
   s.Desktop = true;
   s.StartMenu = true;
   s.CreateShortcuts();
   std::set<std::string> links;
   CollectLinks(base.Path(), "", links);
-  EXPECT_EQ(links, (std::set<std::string>{"Start Menu\\Demo Tool.lnk", "Start Menu\\Programs\\Demo Suite\\Demo Tool.lnk"}));
+  EXPECT_EQ(links, (std::set<std::string>{"Menu\\Demo Tool.lnk", "Programs\\Demo Suite\\Demo Tool.lnk"}));
   EXPECT_FALSE(NativeFileSys().DirectoryExists(base / "Desktop"));
 }
 
 TEST_F(ShortcutsTest, FolderListHoldsFoldersAndPlainFilesButNoLinks) {
-  const std::string programs = windows / "Start Menu\\Programs";
+  const std::string programs = shell / "Programs";
   CreatePath(programs + "\\Games");
   CreatePath(programs + "\\Accessories");
   WriteFile(programs + "\\readme.txt", "x");
@@ -166,8 +173,7 @@ TEST_F(ShortcutsTest, FolderListHoldsFoldersAndPlainFilesButNoLinks) {
   WriteFile(programs + "\\system.dat", "x");
   NativeFileSys().SetAttributes(programs + "\\system.dat", faSysFile);
 
-  TShortcuts s;
-  s.WindowsDir = windows.Path();
+  TShortcuts s(FoldersIn(shell.Path()));
   s.FolderList = {"stale"};
   s.FillFolderList();
   std::vector<std::string> list = s.FolderList;
@@ -188,23 +194,17 @@ TEST(RecordShortcuts, RecordsInOrderForTheOptions) {
     bool folderDesktop, folderStartMenu, desktop, startMenu;
     std::vector<std::string> folders, links;
   } cases[] = {
-      {false, false, false, false, {"W\\Start Menu\\Programs\\F"}, {"W\\Start Menu\\Programs\\F\\N.*"}},
-      {false, true, false, false,
-       {"W\\Start Menu\\F", "W\\Start Menu\\Programs\\F"},
-       {"W\\Start Menu\\F\\N.*", "W\\Start Menu\\Programs\\F\\N.*"}},
+      {false, false, false, false, {"P\\F"}, {"P\\F\\N.*"}},
+      {false, true, false, false, {"S\\F", "P\\F"}, {"S\\F\\N.*", "P\\F\\N.*"}},
       {true, true, true, true,
-       {"W\\Desktop\\F", "W\\Start Menu\\F", "W\\Start Menu\\Programs\\F"},
-       {"W\\Desktop\\F\\N.*", "W\\Desktop\\N.*", "W\\Start Menu\\N.*", "W\\Start Menu\\F\\N.*",
-        "W\\Start Menu\\Programs\\F\\N.*"}},
-      {false, false, true, false,
-       {"W\\Start Menu\\Programs\\F"},
-       {"W\\Desktop\\N.*", "W\\Start Menu\\Programs\\F\\N.*"}},
+       {"D\\F", "S\\F", "P\\F"},
+       {"D\\F\\N.*", "D\\N.*", "S\\N.*", "S\\F\\N.*", "P\\F\\N.*"}},
+      {false, false, true, false, {"P\\F"}, {"D\\N.*", "P\\F\\N.*"}},
   };
   for (const Case& c : cases) {
     TempDir dir;
     TUninstallFile uninstall(dir / "uninstall.cfg");
-    TShortcuts s;
-    s.WindowsDir = "W";
+    TShortcuts s(ShellFolders{"D", "S", "P"});
     s.Folder = "F";
     s.ProgramName = "N";
     s.FolderDesktop = c.folderDesktop;
@@ -218,9 +218,9 @@ TEST(RecordShortcuts, RecordsInOrderForTheOptions) {
   }
 }
 
-TEST_F(ShortcutsTest, ConstructorLooksInTheWindowsDirectory) {
+TEST_F(ShortcutsTest, ConstructorAsksTheShell) {
   TShortcuts s;
-  EXPECT_EQ(s.WindowsDir, GetWindowsDir());
+  EXPECT_EQ(s.Shell, SystemShellFolders());
 }
 
 }  // namespace
