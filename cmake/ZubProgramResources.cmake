@@ -40,3 +40,32 @@ function(zub_program_resources target)
   set_property(SOURCE ${dir}/program.rc APPEND PROPERTY OBJECT_DEPENDS ${ZUB_RES_MANIFEST} ${ARG_ICON})
   set_property(GLOBAL APPEND PROPERTY ZUB_RESOURCED_PROGRAMS "${target}|${ARG_DESCRIPTION}")
 endfunction()
+
+# Hands test the list of every program given resources, as the generated
+# header program_resources_list.h (one {path, description, file name} per
+# program). The list is known once every directory is read, so it is
+# written then.
+function(zub_program_resources_list test)
+  set(dir ${CMAKE_BINARY_DIR}/program_resources_list)
+  target_include_directories(${test} PRIVATE ${dir})
+  target_compile_definitions(${test} PRIVATE
+    ZUB_VERSION="${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0"
+    ZUB_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} ZUB_VERSION_MINOR=${PROJECT_VERSION_MINOR})
+  target_link_libraries(${test} PRIVATE version)
+  # A deferred call reads its arguments when it runs: they are put in as text now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL zub_write_program_resources_list [[${test}]] [[${dir}]])")
+endfunction()
+
+function(zub_write_program_resources_list test dir)
+  get_property(programs GLOBAL PROPERTY ZUB_RESOURCED_PROGRAMS)
+  set(content "")
+  foreach(entry IN LISTS programs)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 target)
+    list(GET parts 1 description)
+    string(APPEND content "{\"Z:$<TARGET_FILE:${target}>\", \"${description}\", \"$<TARGET_FILE_NAME:${target}>\"},\n")
+    add_dependencies(${test} ${target})
+  endforeach()
+  file(GENERATE OUTPUT ${dir}/program_resources_list.h CONTENT "${content}")
+endfunction()
