@@ -8,15 +8,18 @@ T=$(cd "$T" && pwd)
 E2E_FAILS=0
 trap 'zub_stop_prefix; zub_stop_xvfb' EXIT
 
-INSTALL_DIR='C:\Program Files\Zub Demo'
 TITLE='Zub Demo 1.0'
 # new_prefix NAME: stops the current prefix, makes a fresh one holding a copy
-# of the distribution at C:\zubdist ($SRC); IDIR is the install directory there.
+# of the distribution at C:\zubdist ($SRC) and asks its shell for its folders
+# (zub_shell_answers); INSTALL_DIR is the proposed destination, in the shell's
+# Program Files folder, and IDIR the same on the host.
 new_prefix() {
   [ -n "${ZUB_PREFIX:-}" ] && zub_stop_prefix
   zub_fresh_prefix "$T/$1"
   SRC=$(zub_place_dist "$ZUB_DIST")
-  IDIR=$ZUB_PREFIX/drive_c/Program\ Files/Zub\ Demo
+  zub_shell_answers || fail "the shell of the prefix names its folders"
+  INSTALL_DIR="$ZUB_PROGRAM_FILES\\Zub Demo"
+  IDIR=$(zub_host "$INSTALL_DIR")
 }
 
 fail() { echo "FAILED: $*"; E2E_FAILS=$((E2E_FAILS + 1)); }

@@ -26,10 +26,32 @@ zub_fresh_prefix() {
     cp -a "$ZUB_PREFIX_TEMPLATE" "$ZUB_PREFIX"
   fi
   zub_wine --init >/dev/null 2>&1
-  # What the setup program expects of a PC: the shell folders below the
-  # Windows directory and an AUTOEXEC.BAT in the root of its drive.
-  mkdir -p "$ZUB_PREFIX/drive_c/windows/Desktop" "$ZUB_PREFIX/drive_c/windows/Start Menu/Programs"
+  # An AUTOEXEC.BAT in the root of the Windows drive, to be backed up.
   [ -f "$ZUB_PREFIX/drive_c/autoexec.bat" ] || printf '@ECHO OFF\r\n' >"$ZUB_PREFIX/drive_c/AUTOEXEC.BAT"
+}
+
+# What the shell of the prefix answers (win/tools/shell_folder_paths.cpp):
+# ZUB_SHELL_DESKTOP, ZUB_SHELL_START_MENU and ZUB_SHELL_PROGRAMS, the folders
+# the links belong in (the all-users ones for a program with administrator
+# rights, where the system has them), ZUB_PROGRAM_FILES, ZUB_ADMINISTRATOR
+# (1 or 0) and ZUB_SHELL_PATH, the PATH a process started now gets.
+zub_shell_answers() {
+  local line common=
+  declare -gA ZUB_SHELL=()
+  while IFS= read -r line; do
+    ZUB_SHELL[${line%%=*}]=${line#*=}
+  done < <(zub_wine "$ZUB_WIN_BUILD/win/shell_folder_paths.exe")
+  ZUB_ADMINISTRATOR=${ZUB_SHELL[Administrator]:-0}
+  if [ "$ZUB_ADMINISTRATOR" = 1 ] && [ -n "${ZUB_SHELL[CommonDesktop]:-}" ] &&
+    [ -n "${ZUB_SHELL[CommonStartMenu]:-}" ] && [ -n "${ZUB_SHELL[CommonPrograms]:-}" ]; then
+    common=Common
+  fi
+  ZUB_SHELL_DESKTOP=${ZUB_SHELL[${common}Desktop]:-}
+  ZUB_SHELL_START_MENU=${ZUB_SHELL[${common}StartMenu]:-}
+  ZUB_SHELL_PROGRAMS=${ZUB_SHELL[${common}Programs]:-}
+  ZUB_PROGRAM_FILES=${ZUB_SHELL[ProgramFiles]:-}
+  ZUB_SHELL_PATH=${ZUB_SHELL[PATH]:-}
+  [ -n "$ZUB_SHELL_DESKTOP" ] && [ -n "$ZUB_PROGRAM_FILES" ]
 }
 
 zub_stop_prefix() { zub_wine --stop >/dev/null 2>&1 || true; }
@@ -92,7 +114,7 @@ zub_report_install() {
   (cd "$host" && find . -type f -printf '%TY-%Tm-%Td %TH:%TM  %10s  %P\n' | sort -k4)
   echo
   echo "== shell links"
-  find "$ZUB_PREFIX/drive_c/windows" -iname '*.lnk' \( -ipath '*/Desktop/*' -o -ipath '*/Start Menu/*' \) | sort |
+  find "$ZUB_PREFIX/drive_c" -iname '*.lnk' \( -ipath '*/Desktop/*' -o -ipath '*/Start Menu/*' \) | sort |
     while read -r lnk; do
       echo "-- ${lnk#$ZUB_PREFIX/drive_c/}"
       lnkinfo "$lnk" 2>/dev/null | grep -Ei 'local path|working directory|icon location|relative path' | sed 's/^\s*/   /'
@@ -106,6 +128,10 @@ zub_report_install() {
   echo "== registry values"
   { zub_wine reg query 'HKCU\Software\Zubcraft' /s 2>/dev/null || true; } | sed '/^$/d'
   { zub_wine reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$title" /s 2>/dev/null || true; } | sed '/^$/d'
+  echo
+  echo "== PATH in the environment"
+  { zub_wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v PATH 2>/dev/null || true; } | sed '/^$/d'
+  { zub_wine reg query 'HKCU\Environment' /v PATH 2>/dev/null || true; } | sed '/^$/d'
   echo
   echo "== C:\\AUTOEXEC.BAT"
   tr -d '\r' <"$(zub_find_ci "$ZUB_PREFIX/drive_c" autoexec.bat)"

@@ -4,7 +4,7 @@
 # expansion error, no wizard). Each in a fresh prefix; nothing installed and
 # the work folder empty every time.
 . "$ZUB_ROOT/e2e/common.sh" "$1"
-nothing_installed() { [ ! -e "$IDIR" ] && [ -z "$(zub_find_ci "$ZUB_PREFIX/drive_c/windows" Desktop/'Zub Demo.lnk')" ]; }
+nothing_installed() { [ ! -e "$IDIR" ] && [ -z "$(find "$ZUB_PREFIX/drive_c" -iname 'Zub Demo*.lnk')" ]; }
 
 echo "---- licence not accepted (the answers file says nothing about it)"
 answers InstallType=full

@@ -97,6 +97,7 @@ kill -0 "$prog" 2>/dev/null && fail "install.exe still running after the complet
 check "installed: demo.exe" test -n "$(zub_find_ci "$IDIR" demo.exe)"
 check "workstation install (preselected by the script): no data files" test -z "$(zub_find_ci "$IDIR" Data/words.txt)"
 check "installed: uninstall.cfg" test -n "$(zub_find_ci "$IDIR" uninstall.cfg)"
+check "the desktop link is on the desktop the shell names" test -f "$(zub_host "$ZUB_SHELL_DESKTOP")/Zub Demo.lnk"
 check "work folder empty" work_folder_empty
 ls "$shots"
 finish
