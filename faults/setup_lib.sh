@@ -6,7 +6,8 @@ trap 'unmount_all; zub_stop_prefix' EXIT
 
 TITLE='Zub Fault 1.0'
 # make_dist OUT [INI_TARGET [REGISTRY_TARGET [BIG_KB]]]: packs the product;
-# its script writes one INI key and one registry value.
+# its script writes one INI key and one registry value, and the line
+# $FAULT_AUTOEXEC into AUTOEXEC.BAT when it is set.
 make_dist() {
   local out=$1 ini=${2:-zubfault.ini} reg=${3:-'Software\Zubcraft\Zub Fault'} bigkb=${4:-3000}
   local p=$T/payload
@@ -36,6 +37,7 @@ Header=$TITLE
 1=$ini~Fault~Program~<INSTALLDIR>readme.txt
 2=$reg~Settings~InstallPath~<INSTALLDIR>
 CFG
+  [ -n "${FAULT_AUTOEXEC:-}" ] && printf '\n[AUTOEXEC.BAT]\n%s=\n' "$FAULT_AUTOEXEC" >>"$p/install.cfg"
   sed -i 's/$/\r/' "$p/install.cfg"
   "$ZUB_ZUB" pack "$p" -o "$out" --setup "$ZUB_WIN_BUILD/setup/install.exe" --quiet 2>/dev/null
 }

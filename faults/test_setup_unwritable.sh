@@ -2,7 +2,8 @@
 # install.exe (silent, under Wine) where its writes are refused: a read-only
 # file in the destination, a registry key that cannot be written (one whose
 # name is longer than the registry takes: Wine enforces no key permissions
-# for us to deny), an INI file on a drive mounted read-only.
+# for us to deny), an INI file on a drive mounted read-only, a PATH in the
+# environment too long to take the entry of the script's PATH line.
 . "$ZUB_ROOT/faults/lib.sh" "$1"
 . "$ZUB_ROOT/faults/setup_lib.sh"
 
@@ -53,4 +54,33 @@ expect_eq "INI: nothing on the read-only drive" "" "$(ls -A "$T/ramro")"
 expect_eq "INI: no registry value after it" "" "$(reg_value 'Software\Zubcraft\Zub Fault\Settings' InstallPath)"
 check "INI: files before it installed" cmp -s "$T/payload/notes.txt" "$D/notes.txt"
 check "INI: work folder empty" work_folder_empty
+
+echo "---- a PATH in the environment that cannot take the entry"
+FAULT_AUTOEXEC='PATH %PATH%;<INSTALLDIR>' make_dist "$T/dist-path" zubfault.ini 'Software\Zubcraft\Zub Fault' 100 ||
+  { fail "pack"; finish; }
+new_prefix prefix-path "$T/dist-path"
+D=$ZUB_PREFIX/drive_c/Zub\ Fault
+envKey='HKEY_LOCAL_MACHINE\System\CurrentControlSet\Control\Session Manager\Environment'
+# Nearly as long as the environment takes (backslashes doubled in a .reg file).
+full='%SystemRoot%\\system32;%SystemRoot%;C:\\'$(head -c 32740 /dev/zero | tr '\0' x)
+printf 'REGEDIT4\r\n\r\n[%s]\r\n"PATH"="%s"\r\n' "$envKey" "$full" >"$ZUB_PREFIX/drive_c/path.reg"
+zub_wine regedit /S 'C:\path.reg' >/dev/null 2>&1
+# reg.exe shows no value this long: the registry as Wine saves it when it stops.
+pathNow() {
+  zub_stop_prefix
+  awk '/^\[/ { here = index($0, "[System\\\\CurrentControlSet\\\\Control\\\\Session Manager\\\\Environment]") == 1 }
+       here && /^"PATH"=/' "$ZUB_PREFIX/system.reg"
+}
+before=$(pathNow)
+check "PATH: the environment holds the long PATH" test "${#before}" -ge 32700
+silent_run
+expect_eq "PATH: exit code 2 (failed)" 2 "$STATUS"
+check "PATH: the box says why" grep -qE '^box .*PATH in the environment cannot take .*: it would grow beyond 32767 characters' "$LOG"
+check "PATH: no completion message" lacks "$LOG" "has be completed"
+check "PATH: the environment is as it was" test "$(pathNow)" = "$before"
+check "PATH: AUTOEXEC.BAT has the line" grep -q '^PATH %PATH%;C:' <(tr -d '\r' <"$(zub_find_ci "$ZUB_PREFIX/drive_c" autoexec.bat)")
+check "PATH: files installed" cmp -s "$T/payload/notes.txt" "$D/notes.txt"
+check "PATH: the uninstall information is complete, without an entry it did not add" \
+  bash -c "tr -d '\r' <'$D/uninstall.cfg' | grep -q '^\[Registry\]' && ! grep -q 'Uninstall - Environment' '$D/uninstall.cfg'"
+check "PATH: work folder empty" work_folder_empty
 finish

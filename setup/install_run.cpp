@@ -58,9 +58,13 @@ class InstallRun {
     if (!s_.AutoexecList.empty()) AutoexecPhase();
     uninstall_.reset();
     UninstallPhase();
-    // Files that could not be written (a read-only file, a full disk) make the
-    // install incomplete: say which, and do not report success or launch.
-    if (!failedCopies_.empty()) throw Exception("These files could not be installed:\r" + JoinFailures());
+    // Files that could not be written (a read-only file, a full disk) or a PATH
+    // that could not take the entries make the install incomplete: say so, and
+    // do not report success or launch.
+    std::string problems;
+    if (!failedCopies_.empty()) problems = "These files could not be installed:\r" + JoinFailures();
+    if (!pathFailure_.empty()) problems += (problems.empty() ? "" : "\r\r") + pathFailure_;
+    if (!problems.empty()) throw Exception(problems);
     LaunchPhase();
   }
 
@@ -277,8 +281,16 @@ class InstallRun {
     Status("Updating Autoexec.bat file");
     ReplaceFileContent(autoexec, JoinLines(lines));
     // Windows of the NT family never reads AUTOEXEC.BAT: there the block's
-    // PATH lines take effect through the environment.
-    AddPathLinesToEnvironment(block, paths_.Environment, *uninstall_);
+    // PATH lines take effect through the environment. A PATH that cannot take
+    // them is reported at the end; the rest of the install, its uninstall
+    // entry above all, still takes place.
+    try {
+      AddPathLinesToEnvironment(block, paths_.Environment, *uninstall_);
+    } catch (const EIniFileError&) {
+      throw;
+    } catch (const Exception& e) {
+      pathFailure_ = e.Message();
+    }
   }
 
   static std::string JoinLines(const std::vector<std::string>& lines) {
@@ -339,6 +351,7 @@ class InstallRun {
   std::unique_ptr<TUninstallFile> uninstall_;
   int position_ = 0;
   std::vector<std::string> failedCopies_;
+  std::string pathFailure_;
   std::vector<std::string> installedFiles_;  // every file the install put in place (or kept)
 
   std::string JoinFailures() const {

@@ -287,6 +287,33 @@ TEST_F(AutoexecRunTest, PathLinesAlsoReachTheEnvironment) {
   RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\ZubRunTest");
 }
 
+TEST_F(AutoexecRunTest, APathThatCannotTakeTheEntriesFailsTheInstallAtItsEnd) {
+  const std::string key = "Software\\ZubRunTest\\Environment";
+  RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\ZubRunTest");
+  paths.Environment = {HKEY_CURRENT_USER, key, "HKCU", nullptr};
+  HKEY h = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr),
+            ERROR_SUCCESS);
+  const DWORD notText = 1;
+  RegSetValueExA(h, "Path", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&notText), sizeof notText);
+  RegCloseKey(h);
+  settings.AutoexecList = {"PATH %PATH%;<INSTALLDIR>"};
+  settings.LaunchProgram = "<INSTALLDIR>app.exe";
+  choices.LaunchSelected = true;
+  Payload("app.exe", "app");
+  settings.FileList = {"app.exe~<INSTALLDIR>~"};
+
+  EXPECT_EQ(Run(), InstallOutcome::Failed);
+  EXPECT_EQ(dialogs.Messages, (std::vector<std::string>{"Failed to set data for 'Path'"}));
+  // Everything else took place, the uninstall information included; nothing was launched.
+  EXPECT_EQ(Statuses.back(), "Creating Uninstall Information");
+  EXPECT_TRUE(Launched.empty());
+  EXPECT_EQ(SplitTextLines(ReadFile(Autoexec())).size(), 3u);
+  EXPECT_EQ(RegValue(HKEY_CURRENT_USER, key, "Path"), std::make_pair(DWORD(REG_DWORD), std::string("1")));
+  EXPECT_TRUE(SectionLines(ReadSections(UninstallCfg()), "Uninstall - Environment").empty());
+  RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\ZubRunTest");
+}
+
 TEST_F(AutoexecRunTest, MissingFileIsCreatedWithoutBackup) {
   settings.AutoexecList = {"set x"};
   ASSERT_EQ(Run(), InstallOutcome::Installed);
