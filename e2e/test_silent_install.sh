@@ -37,7 +37,7 @@ desktop=$(zub_host "$ZUB_SHELL_DESKTOP")
 startMenu=$(zub_host "$ZUB_SHELL_START_MENU")
 # FolderStartMenu=1 alone: the program folder goes into the Start Menu itself.
 for lnk in "$desktop/Zub Demo.lnk" "$startMenu/Zub Demo.lnk" "$startMenu/Zub Demo/Zub Demo.lnk"; do
-  l=${lnk#$ZUB_PREFIX/drive_c/}
+  l=${lnk#"$ZUB_PREFIX"/drive_c/}
   if [ ! -f "$lnk" ]; then fail "link $l exists"; continue; fi
   echo "ok: link $l exists"
   expect_eq "$l target" "$INSTALL_DIR\\demo.exe" "$(lnk_field "$lnk" 'Local path')"
