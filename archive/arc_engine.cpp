@@ -4,9 +4,9 @@
 #include <limits>
 #include <memory>
 
-#include "archive/codec_io.h"
-#include "archive/codec_run.h"
-#include "base/ansi_string.h"
+#include "archive/arc_methods.h"
+#include "archive/member_decoder.h"
+#include "archive/member_reader.h"
 #include "base/exceptions.h"
 
 namespace zub {
@@ -14,23 +14,11 @@ namespace zub {
 namespace {
 
 constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
-const char kInvalidKeyText[] = "File locked -- valid key required";
 
 // Everything up to and including the last backslash.
 std::string DirectoryPart(const std::string& path) {
   size_t p = path.rfind('\\');
   return p == std::string::npos ? std::string() : path.substr(0, p + 1);
-}
-
-bool SameAsciiText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -60,13 +48,6 @@ bool TArcEngine::ReadMemberHeader(Stream& stream, TMemberHeader& header, std::st
 
 TArchiveHeader TArcEngine::FillArchiveHeader(const std::string& MethodId, int32_t TotalSize, uint8_t ArchiveType) {
   return zub::FillArchiveHeader(MethodId, TotalSize, ArchiveType, Key);
-}
-
-bool TArcEngine::NameInList(const TArcNameList& List, const std::string& name) {
-  for (const TArcNameList::Entry& e : List.Items) {
-    if (SameAsciiText(e.Text, name)) return true;
-  }
-  return false;
 }
 
 bool TArcEngine::IsDirectory(const std::string& path) {
@@ -102,55 +83,29 @@ int32_t TArcEngine::FreeSpaceFor(const std::string& target) {
   return free > kMaxInt ? kMaxInt : static_cast<int32_t>(free);
 }
 
-void TArcEngine::DecodeMember(Stream& target, Stream& archive, int32_t CompressedSize, int32_t ExpandedSize,
-                              int32_t Checksum, TCompressionMethod Method, const std::string& MethodId,
-                              int32_t Lock) {
-  if (Method != coNone && Lock > 0 && Key == 0) throw EInvalidKey(kInvalidKeyText);
-  uint32_t computed = 0;
-  switch (Method) {
-    case coNone:
-      if (CompressedSize > 0) target.CopyFrom(archive, CompressedSize);
-      return;  // stored members carry no tested checksum
-    case coRLE:
-    case coLZH:
-    case coLZH5: {
-      CodecRunOptions options;
-      options.Scrambled = Lock == 2;
-      options.Key = Key;
-      options.OnShowProgress = OnShowProgress;
-      if (App) {
-        Application* app = App;
-        options.YieldTimeSlice = [app] { app->YieldTimeSlice(); };
-      }
-      try {
-        // The codec asks for 8 KB at a time; the stored data is read in larger
-        // blocks, and the archive is left where the codec stopped reading.
-        ReadAheadStream stored(archive, CompressedSize);
-        computed = RunCodec(target, stored, CompressedSize, ExpandedSize, Method, options);
-        stored.Settle();
-      } catch (const ELZHBadDecodeTable&) {
-        if (Lock > 0) throw EInvalidKey(kInvalidKeyText);
-        throw;
-      }
-      break;
-    }
-    case coCustom:
-      if (OnExpand) {
-        int32_t sum = 0;
-        OnExpand(target, archive, CompressedSize, ExpandedSize, MethodId, sum);
-        computed = static_cast<uint32_t>(sum);
-      }
-      break;
-    default:
-      break;
+void TArcEngine::DecodeMember(Stream& target, Stream& archive, const TMemberHeader& header,
+                              const std::string& MethodId) {
+  MemberDecodeOptions options;
+  options.Key = Key;
+  options.OnShowProgress = OnShowProgress;
+  options.OnExpand = OnExpand;
+  options.MethodId = MethodId;
+  if (App) {
+    Application* app = App;
+    options.YieldTimeSlice = [app] { app->YieldTimeSlice(); };
   }
-  uint32_t stored = static_cast<uint32_t>(Checksum);
-  if (computed == stored) return;
-  if (Lock > 0) {
-    if (computed + static_cast<uint32_t>(Key) == stored) return;
-    throw EInvalidKey(kInvalidKeyText);
+  uint32_t computed;
+  const CompressionMethod* method = FindMethod(header.Method);
+  if (method && method->Coding == MethodCoding::Coded) {
+    // The codec asks for 8 KB at a time; the stored data is read in larger
+    // blocks, and the archive is left where the codec stopped reading.
+    ReadAheadStream stored(archive, header.CompressedSize);
+    computed = DecodeMemberData(target, stored, header, options).Sum;
+    stored.Settle();
+  } else {
+    computed = DecodeMemberData(target, archive, header, options).Sum;
   }
-  throw EBadChecksum("Bad checksum during expansion -- data may be invalid");
+  CheckMemberSum(header, computed, Key);
 }
 
 void TArcEngine::ExpandMembers(const std::string& ArchiveFileName, TArcNameList* List) {
@@ -158,39 +113,15 @@ void TArcEngine::ExpandMembers(const std::string& ArchiveFileName, TArcNameList*
   std::unique_ptr<FileStream> archive = fs.OpenRead(ArchiveFileName, ShareMode::Exclusive);
   TArcNameList written;
 
-  std::string methodId;
-  TArchiveHeader header = ReadArchiveHeader(*archive, methodId);
-  // Kept wide so that a damaged archive's sizes cannot wrap the total around.
-  int64_t runningTotal = 0;
-
-  TMemberHeader mh;
-  std::string name;
-  while (ReadMemberHeader(*archive, mh, name) && runningTotal < header.TotalSize) {
-    if (mh.CompressedSize < 0 || mh.ExpandedSize < 0)
-      throw EInvalidHeader("Invalid member header in compressed file: " + name);
-    const int64_t dataEnd = archive->Position() + mh.CompressedSize;
-    auto skipData = [&] { archive->SetPosition(dataEnd); };
-
-    if (List && !NameInList(*List, name)) {
-      skipData();
-      runningTotal += mh.ExpandedSize;
-      continue;
-    }
-    // A member nothing can decode is passed over whole rather than read as headers.
-    TCompressionMethod method = static_cast<TCompressionMethod>(mh.Method);
-    if (mh.Method > coLZH5 || (method == coCustom && !OnExpand)) {
-      skipData();
-      runningTotal += mh.ExpandedSize;
-      continue;
-    }
-    if (!IsSafeMemberName(name))
-      throw EUnsafeMemberName("Refusing to expand a file outside the target directory: " + name);
-
+  ArchiveMemberReader members(*archive, OnRecognize);
+  while (members.NextToExpand(List, static_cast<bool>(OnExpand))) {
+    const TMemberHeader& mh = members.Header();
+    const std::string& name = members.Name();
     std::string target = (!name.empty() && name[0] == '\\') ? name : TargetPath() + name;
     if (OnCheckFile) {
       OnCheckFile(target, cpExpand);
       if (target.empty()) {
-        skipData();
+        members.SkipData();
         continue;
       }
       if (target == "*") break;
@@ -204,19 +135,15 @@ void TArcEngine::ExpandMembers(const std::string& ArchiveFileName, TArcNameList*
       out = fs.Create(target);
     } catch (const EFCreateError&) {
       if (ExceptionOnFileError) throw;
-      skipData();
+      members.SkipData();
       continue;
     }
 
     const uint32_t attributes = static_cast<uint32_t>(static_cast<int32_t>(mh.FileAttr));
-    // The codec run produces its 8 KB chunks straight into the file's block; a
-    // member gets whole chunks of block, no more than it fills, so that it is
-    // written with as few system calls as its size allows.
-    const int32_t chunks = mh.ExpandedSize / kCodecChunkSize + (mh.ExpandedSize % kCodecChunkSize != 0);
-    WriteBehindStream buffered(
-        *out, std::clamp(chunks, 1, WriteBehindStream::kDefaultBlock / kCodecChunkSize) * kCodecChunkSize);
+    // The codec run produces its 8 KB chunks straight into the file's block.
+    WriteBehindStream buffered(*out, MemberWriteBlock(mh.ExpandedSize));
     try {
-      DecodeMember(buffered, *archive, mh.CompressedSize, mh.ExpandedSize, mh.Checksum, method, methodId, mh.Lock);
+      DecodeMember(buffered, *archive, mh, members.MethodId());
       buffered.Flush();
     } catch (const EInvalidKey&) {
       out.reset();
@@ -246,9 +173,8 @@ void TArcEngine::ExpandMembers(const std::string& ArchiveFileName, TArcNameList*
     written.Add(target);
     out.reset();
     fs.SetAttributes(target, attributes);
-    // Decoders stop where their output is complete; the next header starts after the stored data.
-    skipData();
-    runningTotal += mh.ExpandedSize;
+    members.SkipData();
+    members.Count();
   }
 
   if (List) {

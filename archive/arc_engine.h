@@ -33,7 +33,6 @@ class TArcEngine {
   Application* App = nullptr;
 
   // --- events ---
-  TCompressEvent OnCompress;  // never called: the engine does not compress
   TExpandEvent OnExpand;
   TFilenameCheckEvent OnCheckFile;
   TRecognizeEvent OnRecognize;
@@ -56,15 +55,13 @@ class TArcEngine {
  protected:
   // Decodes one member from archive (at its first stored byte) into target and
   // checks key and checksum: EInvalidKey, EBadChecksum, ELZHBadDecodeTable.
-  void DecodeMember(Stream& target, Stream& archive, int32_t CompressedSize, int32_t ExpandedSize,
-                    int32_t Checksum, TCompressionMethod Method, const std::string& MethodId, int32_t Lock);
+  void DecodeMember(Stream& target, Stream& archive, const TMemberHeader& header, const std::string& MethodId);
   // Creates dir and its missing parents; EInOutError when one cannot be made.
   void ForceDirectoryPath(const std::string& dir);
   bool IsDirectory(const std::string& path);
   // Free bytes for target (MaxInt when CheckSpaceBeforeExpand is off or unknown);
   // an existing file at target counts as free since it will be overwritten.
   int32_t FreeSpaceFor(const std::string& target);
-  bool NameInList(const TArcNameList& List, const std::string& name);
 
  private:
   std::string targetPath_;

@@ -2,30 +2,15 @@
 
 #include <cstring>
 
+#include "archive/arc_methods.h"
+#include "archive/member_reader.h"
+#include "base/ansi_string.h"
 #include "base/file_system.h"
 #include "base/little_endian.h"
 
 namespace zub {
 
 const uint8_t kArchiveSignature[5] = {'K', 'R', 'D', 'A', 0x1A};
-
-namespace {
-
-const char* const kMethodIds[] = {"NON", "RLE", "LZH", "CUS", "LH5"};
-
-// Reads up to count bytes, as many as the stream gives.
-int32_t ReadFully(Stream& stream, void* buffer, int32_t count) {
-  auto* p = static_cast<uint8_t*>(buffer);
-  int32_t total = 0;
-  while (total < count) {
-    int32_t n = stream.Read(p + total, count - total);
-    if (n <= 0) break;
-    total += n;
-  }
-  return total;
-}
-
-}  // namespace
 
 void PackArchiveHeader(const TArchiveHeader& h, uint8_t out[kArchiveHeaderSize]) {
   std::memcpy(out, h.Signature, 5);
@@ -72,14 +57,12 @@ TMemberHeader UnpackMemberHeader(const uint8_t in[kMemberHeaderSize]) {
 }
 
 std::string MethodIdOf(TCompressionMethod method) {
-  unsigned m = static_cast<unsigned>(method);
-  return m < 5 ? std::string(kMethodIds[m]) : std::string();
+  const CompressionMethod* m = FindMethod(method);
+  return m ? std::string(m->Id) : std::string();
 }
 
 TCompressionMethod RecognizeMethod(const std::string& MethodId, const TRecognizeEvent& onRecognize) {
-  for (unsigned i = 0; i < 5; ++i) {
-    if (MethodId == kMethodIds[i]) return static_cast<TCompressionMethod>(i);
-  }
+  if (const CompressionMethod* m = FindMethodById(MethodId)) return m->Method;
   if (onRecognize) {
     bool recognized = false;
     onRecognize(MethodId, recognized);
@@ -116,24 +99,33 @@ TArchiveHeader ReadArchiveHeader(Stream& stream, std::string& MethodId, const TR
   return h;
 }
 
-bool ReadMemberHeader(Stream& stream, TMemberHeader& header, std::string& name) {
+MemberHeaderRead ReadMemberHeaderAndName(Stream& stream, TMemberHeader& header, std::string& name) {
   uint8_t raw[kMemberHeaderSize];
-  if (ReadFully(stream, raw, kMemberHeaderSize) < kMemberHeaderSize) return false;
+  if (ReadFully(stream, raw, kMemberHeaderSize) < kMemberHeaderSize) return MemberHeaderRead::Ended;
   header = UnpackMemberHeader(raw);
-  // A negative length only occurs in a damaged file: end the walk there.
-  if (header.NameLength < 0) return false;
+  // A negative length only occurs in a damaged file: the walk ends there.
+  if (header.NameLength < 0) return MemberHeaderRead::NegativeNameLength;
   name.assign(static_cast<size_t>(header.NameLength), '\0');
-  if (header.NameLength == 0) return true;
-  return ReadFully(stream, &name[0], header.NameLength) == header.NameLength;
+  if (header.NameLength > 0 && ReadFully(stream, &name[0], header.NameLength) < header.NameLength)
+    return MemberHeaderRead::NameCut;
+  return MemberHeaderRead::Complete;
+}
+
+bool ReadMemberHeader(Stream& stream, TMemberHeader& header, std::string& name) {
+  return ReadMemberHeaderAndName(stream, header, name) == MemberHeaderRead::Complete;
+}
+
+bool NameInList(const TArcNameList& List, const std::string& name) {
+  for (const TArcNameList::Entry& e : List.Items)
+    if (SameText(e.Text, name)) return true;
+  return false;
 }
 
 void ReadCatalogue(Stream& stream, TArcNameList& List, const TRecognizeEvent& onRecognize) {
   if (stream.Size() - stream.Position() < kArchiveHeaderSize + kMemberHeaderSize) return;
-  std::string methodId;
-  ReadArchiveHeader(stream, methodId, onRecognize);
-  TMemberHeader mh;
-  std::string name;
-  while (ReadMemberHeader(stream, mh, name)) {
+  ArchiveMemberReader members(stream, onRecognize);
+  while (members.Next()) {
+    const TMemberHeader& mh = members.Header();
     // Negative sizes only occur in damaged files; moving by them would walk backwards.
     if (mh.CompressedSize < 0 || mh.ExpandedSize < 0) break;
     auto info = std::make_shared<TArcMemberInfo>();
@@ -143,10 +135,10 @@ void ReadCatalogue(Stream& stream, TArcNameList& List, const TRecognizeEvent& on
     info->CompressedSize = mh.CompressedSize;
     info->Method = static_cast<TCompressionMethod>(mh.Method);
     info->Checksum = mh.Checksum;
-    info->HeaderOffset = static_cast<int32_t>(stream.Position() - mh.NameLength - kMemberHeaderSize);
+    info->HeaderOffset = static_cast<int32_t>(members.HeaderOffset());
     info->Locked = mh.Lock > 0;
-    List.Add(name, std::move(info));
-    stream.Seek(mh.CompressedSize, SeekOrigin::Current);
+    List.Add(members.Name(), std::move(info));
+    members.SkipData();
   }
 }
 

@@ -45,8 +45,8 @@ TArchiveHeader UnpackArchiveHeader(const uint8_t in[kArchiveHeaderSize]);
 void PackMemberHeader(const TMemberHeader& header, uint8_t out[kMemberHeaderSize]);
 TMemberHeader UnpackMemberHeader(const uint8_t in[kMemberHeaderSize]);
 
-// The MethodId of each TCompressionMethod ("NON", "RLE", "LZH", "CUS", "LH5");
-// empty for values outside the table.
+// The MethodId of a method ("NON", "RLE", "LZH", "CUS", "LH5"); empty for
+// values outside the table.
 std::string MethodIdOf(TCompressionMethod method);
 
 // The catalogue record of one member.
@@ -106,11 +106,22 @@ TCompressionMethod RecognizeMethod(const std::string& MethodId, const TRecognize
 // bytes left give a default header (TotalSize 0) without reading anything.
 TArchiveHeader ReadArchiveHeader(Stream& stream, std::string& MethodId, const TRecognizeEvent& onRecognize);
 
+// How reading a member header and its name came out.
+enum class MemberHeaderRead {
+  Complete,
+  Ended,               // fewer than 25 bytes left: trailing bytes are no member
+  NegativeNameLength,  // a damaged header
+  NameCut,             // a whole header whose name the stream cuts short
+};
+MemberHeaderRead ReadMemberHeaderAndName(Stream& stream, TMemberHeader& header, std::string& name);
 // Reads a member header and its name; false when the stream ends before both are
 // complete, or when NameLength is negative (a damaged file).
 bool ReadMemberHeader(Stream& stream, TMemberHeader& header, std::string& name);
 
 TArchiveHeader FillArchiveHeader(const std::string& MethodId, int32_t TotalSize, uint8_t ArchiveType, int32_t Key);
+
+// True when any entry of the list equals name, ASCII letters folded.
+bool NameInList(const TArcNameList& List, const std::string& name);
 
 // Appends one entry per member to list (name + TArcMemberInfo). Files shorter
 // than 46 bytes list nothing. The walk ends at the end of the file, at a cut

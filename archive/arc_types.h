@@ -15,8 +15,6 @@ enum TCompressionMethod : uint8_t { coNone = 0, coRLE = 1, coLZH = 2, coCustom =
 enum TCProcessMode { cpCompress = 0, cpExpand = 1 };
 
 // Events of TArcEngine. Values a handler may change are passed by reference.
-using TCompressEvent = std::function<void(Stream& dest, Stream& source, std::string& CompressID,
-                                          int32_t& Outputsize, int32_t& checksum)>;
 using TExpandEvent = std::function<void(Stream& dest, Stream& source, int32_t Sourcesize, int32_t Destsize,
                                         const std::string& CompressID, int32_t& checksum)>;
 using TFilenameCheckEvent = std::function<void(std::string& filepath, TCProcessMode mode)>;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "archive/arc_methods.h"
 #include "archive/codec_run.h"
 #include "base/exceptions.h"
 #include "base/little_endian.h"
@@ -13,20 +14,6 @@ namespace zub {
 namespace {
 
 constexpr int32_t kCopyChunk = 65536;
-
-// Copies count bytes and returns the sum of the bytes copied.
-uint32_t CopySummed(Stream& from, Stream& to, int64_t count) {
-  std::vector<uint8_t> buf(static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(count, 1), kCopyChunk)));
-  uint32_t sum = 0;
-  while (count > 0) {
-    int32_t n = static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(buf.size())));
-    from.ReadBuffer(buf.data(), n);
-    for (int32_t i = 0; i < n; ++i) sum += buf[static_cast<size_t>(i)];
-    to.WriteBuffer(buf.data(), n);
-    count -= n;
-  }
-  return sum;
-}
 
 // Copies count bytes, scrambling them with key when asked.
 void CopyScrambled(Stream& from, Stream& to, int64_t count, bool scramble, int32_t key) {
@@ -85,8 +72,8 @@ void TArcWriter::Add(const TArcMemberDef& def, Stream& input, int64_t size) {
     throw Exception("File too large for a compressed file: " + def.Name);
   if (def.Name.size() > static_cast<size_t>(std::numeric_limits<int16_t>::max()))
     throw Exception("Name too long for a compressed file: " + def.Name);
-  if (def.Method != coNone && def.Method != coRLE && def.Method != coLZH && def.Method != coLZH5)
-    throw Exception("No encoder for the method of " + def.Name);
+  const CompressionMethod* method = FindMethod(def.Method);
+  if (!method || !method->Encode) throw Exception("No encoder for the method of " + def.Name);
 
   TMemberHeader h;
   h.NameLength = static_cast<int16_t>(def.Name.size());
@@ -100,7 +87,7 @@ void TArcWriter::Add(const TArcMemberDef& def, Stream& input, int64_t size) {
   WriteHeader(h, def.Name);  // sizes and checksum are patched below
   uint32_t sum = 0;
   const int64_t inputStart = input.Position();
-  bool stored = def.Method == coNone;
+  bool stored = method->Coding == MethodCoding::Stored;
   if (!stored) {
     Stream& scratch = CodedScratch();
     EncodeResult coded = EncodeMember(def.Method, input, size, scratch);
@@ -117,7 +104,7 @@ void TArcWriter::Add(const TArcMemberDef& def, Stream& input, int64_t size) {
   }
   if (stored) {
     // Stored data is never scrambled, whatever the lock says.
-    sum = CopySummed(input, out_, size);
+    sum = StoreBytes(input, size, out_).Checksum;
     h.CompressedSize = static_cast<int32_t>(size);
   }
   h.Checksum = static_cast<int32_t>(def.Lock > 0 ? sum + static_cast<uint32_t>(key_) : sum);

@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "archive/arc_methods.h"
 #include "archive/codec_io.h"
-#include "archive/lh5_decoder.h"
-#include "archive/lh5_encoder.h"
-#include "archive/lzh_decoder.h"
-#include "archive/lzh_encoder.h"
-#include "archive/rle_decoder.h"
-#include "archive/rle_encoder.h"
 #include "base/percent.h"
 
 namespace zub {
@@ -114,23 +110,21 @@ uint32_t CodecRun::Finish() {
   return sum_;
 }
 
+namespace {
+
+[[noreturn]] void Unrecognized(TCompressionMethod method) {
+  throw EUnrecognizedCompressionMethod("Unrecognized compression method: \"" + std::to_string(static_cast<int>(method)) +
+                                       "\" in header");
+}
+
+}  // namespace
+
 uint32_t RunCodec(Stream& target, Stream& source, int32_t CompressedSize, int32_t ExpandedSize,
                   TCompressionMethod Method, const CodecRunOptions& options) {
+  const CompressionMethod* method = FindMethod(Method);
+  if (!method || method->Coding != MethodCoding::Coded) Unrecognized(Method);
   CodecRun io(target, source, CompressedSize, options);
-  switch (Method) {
-    case coRLE:
-      RLEDecode(io);
-      break;
-    case coLZH:
-      LZHDecode(io, ExpandedSize);
-      break;
-    case coLZH5:
-      LH5Decode(io, ExpandedSize);
-      break;
-    default:
-      throw EUnrecognizedCompressionMethod("Unrecognized compression method: \"" +
-                                           std::to_string(static_cast<int>(Method)) + "\" in header");
-  }
+  method->Decode(io, ExpandedSize);
   return io.Finish();
 }
 
@@ -143,39 +137,26 @@ void ScrambleBytes(uint8_t* data, size_t size, int32_t key, int& keyPosition) {
   }
 }
 
-namespace {
-
-// Copies the input through, summing it: the stored form of coNone.
-EncodeResult CopyMember(Stream& input, int64_t inputSize, Stream& output) {
+EncodeResult StoreBytes(Stream& input, int64_t inputSize, Stream& output) {
   EncodeResult result;
-  std::unique_ptr<uint8_t[]> buffer(new uint8_t[65536]);
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::clamp<int64_t>(inputSize, 1, 65536)));
   while (inputSize > 0) {
-    int32_t n = static_cast<int32_t>(std::min<int64_t>(inputSize, 65536));
-    input.ReadBuffer(buffer.get(), n);
-    for (int32_t i = 0; i < n; ++i) result.Checksum += buffer[i];
-    output.WriteBuffer(buffer.get(), n);
+    int32_t n = static_cast<int32_t>(std::min<int64_t>(inputSize, static_cast<int64_t>(buffer.size())));
+    input.ReadBuffer(buffer.data(), n);
+    uint32_t sum = 0;
+    for (int32_t i = 0; i < n; ++i) sum += buffer[static_cast<size_t>(i)];
+    result.Checksum += sum;
+    output.WriteBuffer(buffer.data(), n);
     result.PackedSize += n;
     inputSize -= n;
   }
   return result;
 }
 
-}  // namespace
-
 EncodeResult EncodeMember(TCompressionMethod method, Stream& input, int64_t inputSize, Stream& output) {
-  switch (method) {
-    case coNone:
-      return CopyMember(input, inputSize, output);
-    case coRLE:
-      return RLEEncode(input, inputSize, output);
-    case coLZH:
-      return LZHEncode(input, inputSize, output);
-    case coLZH5:
-      return LH5Encode(input, inputSize, output);
-    default:
-      throw EUnrecognizedCompressionMethod("Unrecognized compression method: \"" +
-                                           std::to_string(static_cast<int>(method)) + "\" in header");
-  }
+  const CompressionMethod* m = FindMethod(method);
+  if (!m || !m->Encode) Unrecognized(method);
+  return m->Encode(input, inputSize, output);
 }
 
 }  // namespace zub

@@ -33,6 +33,11 @@ struct EncodeResult {
 };
 EncodeResult EncodeMember(TCompressionMethod method, Stream& input, int64_t inputSize, Stream& output);
 
+// Copies inputSize bytes unchanged and sums them: how coNone stores a file, and
+// how its stored data becomes the file again. Raises EReadError when the input
+// ends first.
+EncodeResult StoreBytes(Stream& input, int64_t inputSize, Stream& output);
+
 // Scrambles stored bytes with the key the way a locked member (Lock 2) stores
 // them; keyPosition runs 0..3 across calls.
 void ScrambleBytes(uint8_t* data, size_t size, int32_t key, int& keyPosition);

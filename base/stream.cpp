@@ -45,6 +45,36 @@ void Stream::CopyFrom(Stream& source, int64_t count) {
   }
 }
 
+int32_t ReadFully(Stream& stream, void* buffer, int32_t count) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  int32_t done = 0;
+  while (done < count) {
+    int32_t n = stream.Read(p + done, count - done);
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+int32_t SliceStream::Read(void* buffer, int32_t count) {
+  const int64_t left = size_ - pos_;
+  if (count <= 0 || left <= 0) return 0;
+  int32_t got = parent_.Read(buffer, static_cast<int32_t>(std::min<int64_t>(count, left)));
+  if (got > 0) pos_ += got;
+  return got;
+}
+
+int64_t SliceStream::Seek(int64_t offset, SeekOrigin origin) {
+  const int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? pos_ : size_;
+  const int64_t target = std::min(base + offset, size_);
+  if (target < pos_) throw EReadError("Backward seek in a forward-only stream");
+  if (target > pos_) {
+    parent_.Seek(target - pos_, SeekOrigin::Current);
+    pos_ = target;
+  }
+  return pos_;
+}
+
 WriteBehindStream::WriteBehindStream(Stream& inner, int32_t blockSize)
     : inner_(inner), block_(static_cast<size_t>(std::max(blockSize, 1))) {}
 

@@ -36,6 +36,30 @@ class Stream {
   void CopyFrom(Stream& source, int64_t count);
 };
 
+// Reads until count bytes have arrived or the stream gives no more; returns how many arrived.
+int32_t ReadFully(Stream& stream, void* buffer, int32_t count);
+
+// At most size bytes of a parent stream, from where the parent stands: a record
+// or an archive inside a larger stream. Moves only forward; seeking past the end
+// stops at the end.
+class SliceStream : public Stream {
+ public:
+  SliceStream(Stream& parent, int64_t size) : parent_(parent), size_(size > 0 ? size : 0) {}
+  int32_t Read(void* buffer, int32_t count) override;
+  int32_t Write(const void*, int32_t) override { return 0; }
+  // Forward only: a target before the position raises EReadError.
+  int64_t Seek(int64_t offset, SeekOrigin origin) override;
+  int64_t Size() override { return size_; }
+  int64_t Remaining() const { return size_ - pos_; }
+  // Moves the parent to the end of the slice.
+  void SkipRest() { Seek(0, SeekOrigin::End); }
+
+ private:
+  Stream& parent_;
+  int64_t size_;
+  int64_t pos_ = 0;
+};
+
 // Gathers writes into large blocks before they reach the inner stream: one system
 // call per block rather than per 8 KB chunk. Errors of the inner stream surface
 // at Flush (EWriteError, as WriteBuffer raises it). Nothing is flushed on

@@ -46,3 +46,25 @@ function(zub_add_test name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
   endif()
 endfunction()
+
+#   zub_embed_test_data(target GLOB_PATTERN INCLUDE_NAME)
+#
+# compiles committed binary fixtures into a test: each file NAME.bin becomes
+# `static const unsigned char NAME[]` (with a closing 0 byte that is not data)
+# and `static const size_t NAME_size`, in INCLUDE_NAME, so that the tests need
+# no data path (the Windows tests run under Wine).
+function(zub_embed_test_data target pattern include_name)
+  file(GLOB _files CONFIGURE_DEPENDS ${pattern})
+  set(_inc "")
+  foreach(_f ${_files})
+    file(READ ${_f} _hex HEX)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
+    get_filename_component(_n ${_f} NAME_WE)
+    string(APPEND _inc "static const unsigned char ${_n}[] = {${_bytes} 0};\n")
+    string(APPEND _inc "static const size_t ${_n}_size = sizeof ${_n} - 1;\n")
+  endforeach()
+  set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_data)
+  file(CONFIGURE OUTPUT ${_dir}/${include_name} CONTENT "${_inc}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_files})
+  target_include_directories(${target} PRIVATE ${_dir})
+endfunction()

@@ -214,8 +214,7 @@ TSegSetHeader TSegReader::ReadSetHeader() {
 
 void TSegReader::SuspendEvents() {
   savedEvents_ = std::make_unique<SavedEvents>(
-      SavedEvents{OnCompress, OnExpand, OnRecognize, OnCheckFile, OnShowProgress});
-  OnCompress = [](Stream&, Stream&, std::string&, int32_t&, int32_t&) {};
+      SavedEvents{OnExpand, OnRecognize, OnCheckFile, OnShowProgress});
   OnExpand = [](Stream&, Stream&, int32_t, int32_t, const std::string&, int32_t&) {};
   OnRecognize = [](const std::string&, bool&) {};
   OnShowProgress = [](int32_t&) {};
@@ -229,7 +228,6 @@ void TSegReader::SuspendEvents() {
 
 void TSegReader::RestoreEvents() {
   if (!savedEvents_) return;
-  OnCompress = std::move(savedEvents_->OnCompress);
   OnExpand = std::move(savedEvents_->OnExpand);
   OnRecognize = std::move(savedEvents_->OnRecognize);
   OnCheckFile = std::move(savedEvents_->OnCheckFile);

@@ -151,7 +151,6 @@ class TSegReader : public TArcEngine {
   int64_t segRemaining_ = 0;
 
   struct SavedEvents {
-    TCompressEvent OnCompress;
     TExpandEvent OnExpand;
     TRecognizeEvent OnRecognize;
     TFilenameCheckEvent OnCheckFile;

@@ -33,7 +33,7 @@ class ArcEngineTest : public testing::ArcFileTest {};
 //   "sub\data.bin"  5 bytes, attr 0x21 (read-only), 1999-12-31 23:59:58, locked (Lock 1), stored
 //   "empty.txt"     0 bytes, after the total has been reached: not written
 TEST_F(ArcEngineTest, ExpandsTheCommittedStoredArchiveWithDatesAndAttributes) {
-  WriteFile(arcPath, StringOf(arc_stored, sizeof arc_stored));
+  WriteFile(arcPath, StringOf(arc_stored, arc_stored_size));
   TArcEngine engine;
   engine.SetTargetPath(outDir);
   engine.MakeDirectories = true;

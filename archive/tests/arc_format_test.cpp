@@ -177,7 +177,7 @@ TEST(ArcHeaderTest, ReadMemberHeaderStopsAtCutOrDamagedRecords) {
 //   at 116: "d.lzh"      LZH, lock -1, 3 data bytes
 //   24 trailing bytes, too few for another member header
 TEST(ArcCatalogueTest, ListsTheCommittedArchive) {
-  MemoryStream s(arc_catalogue, sizeof arc_catalogue);
+  MemoryStream s(arc_catalogue, arc_catalogue_size);
   TArcNameList list;
   ReadCatalogue(s, list, nullptr);
   ASSERT_EQ(4u, list.Count());
@@ -213,7 +213,7 @@ TEST(ArcCatalogueTest, ListsTheCommittedArchive) {
 
 TEST(ArcCatalogueTest, FileRoutineAppendsAndClosesTheFile) {
   TempDir dir;
-  WriteFile(dir / "cat.arc", Bytes(arc_catalogue, sizeof arc_catalogue));
+  WriteFile(dir / "cat.arc", Bytes(arc_catalogue, arc_catalogue_size));
   TArcEngine engine;
   TArcNameList list{"kept"};
   engine.ReadCatalogue(dir / "cat.arc", list);

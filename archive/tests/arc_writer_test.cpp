@@ -52,7 +52,7 @@ TEST(ArcWriterTest, WritesTheCommittedStoredArchiveByteForByte) {
   w.AddBytes(MemberDef("sub\\data.bin", coNone, 1, 0x279FBF7D, 0x21), std::string("\x00\x01\xff\x80\x7f", 5));
   w.AddBytes(MemberDef("empty.txt", coNone, 0, 0x5A6E53CA, 0x20), "");
   w.Finish();
-  EXPECT_EQ(StringOf(arc_stored, sizeof arc_stored), StringOf(out.Data()));
+  EXPECT_EQ(StringOf(arc_stored, arc_stored_size), StringOf(out.Data()));
 }
 
 TEST(ArcWriterTest, RefusesWhatTheFormatCannotHold) {

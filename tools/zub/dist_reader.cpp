@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "archive/arc_methods.h"
 #include "archive/codec_run.h"
 #include "base/ansi_string.h"
 #include "base/file_system.h"
@@ -92,51 +93,6 @@ int64_t SegmentSource::Seek(int64_t offset, SeekOrigin origin) {
     left -= step;
   }
   return position_;
-}
-
-int32_t SliceStream::Read(void* buffer, int32_t count) {
-  int64_t left = size_ - pos_;
-  if (left <= 0) return 0;
-  int32_t want = static_cast<int32_t>(std::min<int64_t>(count, left));
-  int32_t got = parent_.Read(buffer, want);
-  if (got > 0) pos_ += got;
-  return got;
-}
-
-int64_t SliceStream::Seek(int64_t offset, SeekOrigin origin) {
-  int64_t target = origin == SeekOrigin::Begin ? offset : origin == SeekOrigin::Current ? pos_ + offset
-                                                                                        : size_ + offset;
-  if (target < pos_) throw EDistError("internal: backward seek in a segment set");
-  target = std::min(target, size_);
-  if (target > pos_) {
-    SkipForward(parent_, target - pos_);
-    pos_ = target;
-  }
-  return pos_;
-}
-
-void SliceStream::SkipRest() { Seek(0, SeekOrigin::End); }
-
-void SkipForward(Stream& stream, int64_t count) {
-  if (count <= 0) return;
-  if (dynamic_cast<SegmentSource*>(&stream) || dynamic_cast<SliceStream*>(&stream)) {
-    stream.Seek(count, SeekOrigin::Current);
-    return;
-  }
-  int64_t here = stream.Position();
-  if (stream.Size() - here < count) throw EReadError();
-  stream.Seek(count, SeekOrigin::Current);
-}
-
-std::string MethodName(uint8_t method) {
-  switch (method) {
-    case coNone: return "none";
-    case coRLE: return "rle";
-    case coLZH: return "lzh";
-    case coCustom: return "custom";
-    case coLZH5: return "lh5";
-  }
-  return "method " + std::to_string(method);
 }
 
 bool NameSelected(const std::vector<std::string>& scanNames, const std::string& name) {

@@ -50,27 +50,6 @@ class SegmentSource : public Stream {
   int64_t segBytes_ = 0;   // total segment file bytes opened
 };
 
-// At most size bytes of a parent stream, from its position; forward only.
-class SliceStream : public Stream {
- public:
-  SliceStream(Stream& parent, int64_t size) : parent_(parent), size_(size) {}
-  int32_t Read(void* buffer, int32_t count) override;
-  int32_t Write(const void*, int32_t) override { return 0; }
-  int64_t Seek(int64_t offset, SeekOrigin origin) override;
-  int64_t Size() override { return size_; }
-  int64_t Remaining() const { return size_ - pos_; }
-  // Moves the parent to the end of the slice.
-  void SkipRest();
-
- private:
-  Stream& parent_;
-  int64_t size_;
-  int64_t pos_ = 0;
-};
-
-// Moves a forward-only stream on by count bytes; EReadError when it ends first.
-void SkipForward(Stream& stream, int64_t count);
-
 struct DistArchive {
   int Index = 0;              // position in the set, 0 first
   std::string Template;       // empty for a lone compressed file
@@ -129,7 +108,5 @@ std::string DescribeArchive(const DistArchive& arc);
 
 // Names as the scan list selects them: without regard to letter case.
 bool NameSelected(const std::vector<std::string>& scanNames, const std::string& name);
-
-std::string MethodName(uint8_t method);
 
 }  // namespace zub

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "archive/arc_methods.h"
 #include "archive/arc_writer.h"
 #include "base/ansi_string.h"
 #include "base/file_system.h"
@@ -101,13 +102,10 @@ std::string FindSetupExe(const std::string& given) {
   throw EUsage("no install.exe found: build the win32 preset, set ZUB_SETUP_EXE or give --setup FILE");
 }
 
-TCompressionMethod ParseMethod(const std::string& m) {
-  std::string u = UpperCase(m);
-  if (u == "LH5") return coLZH5;
-  if (u == "LZH") return coLZH;
-  if (u == "RLE") return coRLE;
-  if (u == "NONE") return coNone;
-  throw EUsage("unknown method " + m + " (lh5, lzh, rle or none)");
+TCompressionMethod ParseMethod(const std::string& name) {
+  const CompressionMethod* method = FindMethodByName(name);
+  if (!method || !method->Encode) throw EUsage("unknown method " + name + " (" + EncodableMethodNames() + ")");
+  return method->Method;
 }
 
 int64_t ParseSize(const std::string& text) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "archive/arc_methods.h"
 #include "archive/codec_run.h"
 #include "base/ansi_string.h"
 #include "base/dos_time.h"
