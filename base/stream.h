@@ -138,6 +138,21 @@ class MemoryStream : public Stream {
   int64_t position_ = 0;
 };
 
+// Discards what is written and counts it: decoding for the sums alone.
+class NullStream : public Stream {
+ public:
+  int32_t Read(void*, int32_t) override { return 0; }
+  int32_t Write(const void*, int32_t count) override {
+    if (count > 0) written_ += count;
+    return count;
+  }
+  int64_t Seek(int64_t, SeekOrigin) override { return written_; }
+  int64_t Written() const { return written_; }
+
+ private:
+  int64_t written_ = 0;
+};
+
 // A stream on an open file of the file system seam.
 class FileStream : public Stream {
  public:

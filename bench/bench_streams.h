@@ -36,18 +36,6 @@ class ByteSource : public Stream {
   size_t pos_ = 0;
 };
 
-// Discards what is written (the decoders' own speed, without a file system).
-class NullSink : public Stream {
- public:
-  int32_t Read(void*, int32_t) override { return 0; }
-  int32_t Write(const void*, int32_t count) override {
-    written_ += count;
-    return count;
-  }
-  int64_t Seek(int64_t, SeekOrigin) override { return written_; }
-  int64_t written_ = 0;
-};
-
 // Reads a C stream as it goes, as an extracting tool would.
 class FileSource : public Stream {
  public:

@@ -31,7 +31,7 @@ void Decode(benchmark::State& state, TCompressionMethod method, const std::vecto
   const std::vector<uint8_t> packed = Pack(method, data);
   for (auto _ : state) {
     ByteSource source(packed);
-    NullSink target;
+    NullStream target;
     uint32_t sum = RunCodec(target, source, static_cast<int32_t>(packed.size()),
                             static_cast<int32_t>(data.size()), method, {});
     benchmark::DoNotOptimize(sum);
@@ -44,7 +44,7 @@ void Encode(benchmark::State& state, TCompressionMethod method, const std::vecto
   size_t packedSize = 0;
   for (auto _ : state) {
     ByteSource source(data);
-    NullSink target;
+    NullStream target;
     EncodeResult r = EncodeMember(method, source, static_cast<int64_t>(data.size()), target);
     packedSize = static_cast<size_t>(r.PackedSize);
   }

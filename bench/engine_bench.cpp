@@ -117,7 +117,7 @@ void BM_BareDecoder(benchmark::State& state) {
   const Member& m = TheFixture().For(method);
   for (auto _ : state) {
     ByteSource source(m.stored);
-    NullSink sink;
+    NullStream sink;
     uint32_t sum = RunCodec(sink, source, static_cast<int32_t>(m.stored.size()), m.expandedSize, method, {});
     benchmark::DoNotOptimize(sum);
   }

@@ -1,7 +1,6 @@
 #include "segment/seg_reader.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "base/ansi_string.h"
 #include "base/file_system.h"
@@ -11,13 +10,9 @@ namespace zub {
 
 namespace {
 
-const char kPrefix[] = "(TSegReader) ";
 const char kAborted[] = "Operation aborted by user";
 const char kOpenFailed[] = "Stream open failed";
-const char kReadFailed[] = "Stream read failed";
 const char kRetryText[] = "\n\rCorrect and then press OK, or Cancel to abort";
-// Template texts and scan records must fit the transfer buffer with a closing NUL.
-const int32_t kMaxTextLen = TSegReader::kSegBufferSize - 1;
 
 // Removes a temporary file, read-only or not; quiet when it is not there.
 void DeleteTemp(const std::string& path) {
@@ -39,29 +34,27 @@ class TempFileGuard {
   std::string path_;
 };
 
-// Reads until count bytes have arrived or the stream gives no more.
-int32_t ReadFully(Stream& s, uint8_t* buffer, int32_t count) {
-  int32_t done = 0;
-  while (done < count) {
-    int32_t n = s.Read(buffer + done, count - done);
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
-}
-
 // Segment files and temporary files move in blocks larger than the transfer
 // chunks: the reader still hands out and pumps messages per 8192-byte chunk, but
 // a system call per chunk cost more than the copy itself.
 constexpr int32_t kFileBlock = 262144;
 
-std::string TextUpToNul(const uint8_t* data, size_t max) {
-  const void* nul = std::memchr(data, 0, max);
-  size_t len = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - data) : max;
-  return std::string(reinterpret_cast<const char*>(data), len);
-}
-
 }  // namespace
+
+// Hands the set reader's findings to the application's events and expands each archive.
+class TSegReader::ArchiveExpansion : public SegSetVisitor {
+ public:
+  explicit ArchiveExpansion(TSegReader& reader) : reader_(reader) {}
+  void BeforeExpand(TSegArcList& list) override {
+    if (reader_.OnSegBeforeExpand) reader_.OnSegBeforeExpand(list);
+  }
+  void Archive(TSegArc& entry, const TSegArcHeader& header, Stream& data) override {
+    reader_.ExpandArchive(entry, header, data);
+  }
+
+ private:
+  TSegReader& reader_;
+};
 
 TSegReader::TSegReader() { SetSegTmpDir(""); }
 
@@ -85,11 +78,7 @@ void TSegReader::SetSegTmpDir(const std::string& value) {
 
 std::string TSegReader::TempArcName() const { return segTmpDir_ + "\\" + segBaseName_ + ".$A$"; }
 
-// The scan list always goes to this one name: a compressed scan list names its
-// file as it likes, and nothing of it may land outside SegTmpDir.
-std::string TSegReader::ScanListName() const { return segTmpDir_ + "\\" + segBaseName_ + ".$S$"; }
-
-void TSegReader::Fail(const std::string& what) { throw ESegError(kPrefix + what); }
+void TSegReader::Fail(const std::string& what) { RaiseSegError(what); }
 
 void TSegReader::BuildName() {
   segName_ = SegmentFileName(segBaseName_, segExt_, segNumber_);
@@ -123,37 +112,31 @@ void TSegReader::AnnounceSegment() {
   if (OnSegBefore) OnSegBefore(segMode_, segName_, segNumber_);
 }
 
-std::unique_ptr<Stream> TSegReader::OpenSegment(uint16_t n) {
-  segNumber_ = n;
+std::unique_ptr<Stream> TSegReader::Open(uint16_t number) {
+  segNumber_ = number;
   BuildName();
   for (;;) {
     AnnounceSegment();
     std::string message;
-    FileSystem& fs = FileSys();
-    if (!fs.FileExists(segPath_)) {
-      message = "Unable to locate \"" + segName_ + "\" on this segment!" + kRetryText;
-    } else {
-      uint8_t id[TSegIdHeader::Size];
-      int32_t got = 0;
-      try {
-        std::unique_ptr<FileStream> probe = fs.OpenRead(segPath_, ShareMode::Exclusive);
-        got = ReadFully(*probe, id, TSegIdHeader::Size);
-      } catch (const Exception&) {
-        Fail(kOpenFailed);
-      }
-      TSegIdHeader h = TSegIdHeader::Unpack(id);
-      if (got < TSegIdHeader::Size || !HasId(h.Id, "SSeg")) Fail(kOpenFailed);
-      if (h.SegNumber == n) {
-        std::unique_ptr<FileStream> s;
+    const SegmentProbe probe = ProbeSegmentFile(segPath_, number, ShareMode::Exclusive);
+    switch (probe.State) {
+      case SegmentFileState::Missing:
+        message = "Unable to locate \"" + segName_ + "\" on this segment!" + kRetryText;
+        break;
+      case SegmentFileState::WrongNumber:
+        message = std::string("Incorrect segmented mounted!") + kRetryText;
+        break;
+      case SegmentFileState::Found: {
+        std::unique_ptr<FileStream> file;
         try {
-          s = fs.OpenRead(segPath_, ShareMode::Exclusive);
+          file = FileSys().OpenRead(segPath_, ShareMode::Exclusive);
         } catch (const Exception&) {
           Fail(kOpenFailed);
         }
-        segRemaining_ = s->Size();
-        return std::make_unique<ReadAheadStream>(std::move(s), kFileBlock);
+        return std::make_unique<ReadAheadStream>(std::move(file), kFileBlock);
       }
-      message = std::string("Incorrect segmented mounted!") + kRetryText;
+      default:
+        Fail(kOpenFailed);
     }
     if (!Dlg || !Dlg->ErrorOkCancel(message)) {
       segAbort_ = true;
@@ -162,80 +145,15 @@ std::unique_ptr<Stream> TSegReader::OpenSegment(uint16_t n) {
   }
 }
 
-void TSegReader::CheckSegmentId(Stream& stream) {
-  uint8_t id[TSegIdHeader::Size];
-  int32_t got = ReadFully(stream, id, TSegIdHeader::Size);
-  if (got < TSegIdHeader::Size || !HasId(TSegIdHeader::Unpack(id).Id, "SSeg")) Fail("Invalid Segment ID Header");
-  segRemaining_ -= got;
+void TSegReader::Leave(uint16_t number) {
+  if (OnSegAfter) OnSegAfter(segMode_, segName_, number);
 }
 
-void TSegReader::CloseSegment() {
-  segStream_.reset();
-  segRemaining_ = 0;
+void TSegReader::Transferred() {
+  if (App) App->ProcessMessages();
 }
 
-void TSegReader::ReadSegmentBytes(void* buffer, int32_t count) {
-  uint8_t* out = static_cast<uint8_t*>(buffer);
-  while (count > 0) {
-    if (segRemaining_ <= 0) {
-      CloseSegment();
-      if (OnSegAfter) OnSegAfter(segMode_, segName_, segNumber_);
-      if (segNumber_ == 0xFFFF) Fail("Too many segments");
-      segStream_ = OpenSegment(static_cast<uint16_t>(segNumber_ + 1));
-      CheckSegmentId(*segStream_);
-      continue;
-    }
-    int32_t want = static_cast<int32_t>(std::min<int64_t>({kSegBufferSize, count, segRemaining_}));
-    int32_t got = segStream_->Read(out, want);
-    // A file that gives nothing while bytes of it remain was cut short under us.
-    if (got <= 0) Fail("Segment file ended early: " + segName_);
-    out += got;
-    count -= got;
-    segRemaining_ -= got;
-    if (App) App->ProcessMessages();
-  }
-}
-
-void TSegReader::SkipSegmentBytes(int64_t count) {
-  while (count > 0) {
-    int32_t n = static_cast<int32_t>(std::min<int64_t>(count, kSegBufferSize));
-    ReadSegmentBytes(segBuffer_.data(), n);
-    count -= n;
-  }
-}
-
-TSegSetHeader TSegReader::ReadSetHeader() {
-  uint8_t raw[TSegSetHeader::Size] = {};
-  ReadSegmentBytes(raw, TSegSetHeader::Size);
-  TSegSetHeader h = TSegSetHeader::Unpack(raw);
-  if (!HasId(h.Id, "SHdr")) Fail("Invalid Segment Header ID");
-  return h;
-}
-
-void TSegReader::SuspendEvents() {
-  savedEvents_ = std::make_unique<SavedEvents>(
-      SavedEvents{OnExpand, OnRecognize, OnCheckFile, OnShowProgress});
-  OnExpand = [](Stream&, Stream&, int32_t, int32_t, const std::string&, int32_t&) {};
-  OnRecognize = [](const std::string&, bool&) {};
-  OnShowProgress = [](int32_t&) {};
-  // The first file of a compressed scan list goes to the one scan-list name;
-  // the run ends there, so further files are never written anywhere.
-  OnCheckFile = [this](std::string& filepath, TCProcessMode) {
-    filepath = scanFileTaken_ ? std::string("*") : ScanListName();
-    scanFileTaken_ = true;
-  };
-}
-
-void TSegReader::RestoreEvents() {
-  if (!savedEvents_) return;
-  OnExpand = std::move(savedEvents_->OnExpand);
-  OnRecognize = std::move(savedEvents_->OnRecognize);
-  OnCheckFile = std::move(savedEvents_->OnCheckFile);
-  OnShowProgress = std::move(savedEvents_->OnShowProgress);
-  savedEvents_.reset();
-}
-
-void TSegReader::CopyToTempFile(const std::string& path, int32_t size, bool reportProgress) {
+void TSegReader::CopyToTempFile(const std::string& path, Stream& data, int32_t size) {
   std::unique_ptr<FileStream> out;
   try {
     out = FileSys().Create(path);
@@ -246,9 +164,9 @@ void TSegReader::CopyToTempFile(const std::string& path, int32_t size, bool repo
     WriteBehindStream writer(*out, kFileBlock);
     for (int32_t copied = 0; copied < size;) {
       int32_t n = std::min(size - copied, kSegBufferSize);
-      ReadSegmentBytes(writer.Reserve(n), n);
+      data.ReadBuffer(writer.Reserve(n), n);
       copied += n;
-      if (reportProgress && OnSegShowProgress) OnSegShowProgress(static_cast<int32_t>(int64_t(copied) * 100 / size));
+      if (OnSegShowProgress) OnSegShowProgress(static_cast<int32_t>(int64_t(copied) * 100 / size));
     }
     writer.Flush();
   } catch (const EWriteError& e) {
@@ -257,132 +175,33 @@ void TSegReader::CopyToTempFile(const std::string& path, int32_t size, bool repo
   }
 }
 
-void TSegReader::ReadScan(TSegArc& entry) {
-  uint8_t raw[TSegScanHeader::Size] = {};
-  ReadSegmentBytes(raw, TSegScanHeader::Size);
-  TSegScanHeader h = TSegScanHeader::Unpack(raw);
-  if (!HasId(h.Id, "Scan")) Fail("Invalid Scan ID Header");
-  if (h.TemplateLen > kMaxTextLen) Fail("Template text longer than 8191 bytes");
-  if (h.RecordLen < 1 || h.RecordLen > kMaxTextLen) Fail("Invalid scan list record length " + std::to_string(h.RecordLen));
-  if (h.ScanSize < 0) Fail("Invalid scan list size " + std::to_string(h.ScanSize));
-
-  std::fill(segBuffer_.begin(), segBuffer_.end(), 0);
-  ReadSegmentBytes(segBuffer_.data(), h.TemplateLen);
-  entry.Template = TextUpToNul(segBuffer_.data(), h.TemplateLen);
-  entry.TargetDir = ExtractFilePath(entry.Template);
-  entry.ArcFlags = h.ArcFlags;
-  entry.ArcFiles.Clear();
-
-  const std::string tempArc = TempArcName();
-  const std::string scanList = ScanListName();
-  TempFileGuard arcGuard(tempArc);
-  TempFileGuard scanGuard(scanList);
-  DeleteTemp(tempArc);
-  DeleteTemp(scanList);
-  CopyToTempFile(tempArc, h.ScanSize, false);
-
-  TArcNameList list;
-  std::string savedTarget = TargetPath();
-  SetTargetPath(segTmpDir_ + "\\");
-  scanFileTaken_ = false;
-  try {
-    ReadCatalogue(tempArc, list);
-    ExpandMembers(tempArc, &list);
-  } catch (...) {
-    SetTargetPath(savedTarget);
-    throw;
-  }
-  SetTargetPath(savedTarget);
-  DeleteTemp(tempArc);
-  if (list.Empty() || !FileSys().FileExists(scanList)) Fail("The compressed scan list holds no file");
-
-  std::unique_ptr<Stream> in;
-  try {
-    // The records are short; they are read from a block, not each from the file.
-    in = std::make_unique<ReadAheadStream>(FileSys().OpenRead(scanList, ShareMode::Exclusive), kFileBlock);
-  } catch (const Exception&) {
-    Fail(kOpenFailed);
-  }
-  for (int64_t left = in->Size(); left > 0;) {
-    std::fill(segBuffer_.begin(), segBuffer_.end(), 0);
-    int32_t n = static_cast<int32_t>(std::min<int64_t>(h.RecordLen, left));
-    if (ReadFully(*in, segBuffer_.data(), n) != n) Fail(kReadFailed);
-    std::string name = TextUpToNul(segBuffer_.data(), static_cast<size_t>(n));
-    size_t end = name.find_last_not_of(' ');
-    name.erase(end == std::string::npos ? 0 : end + 1);
-    entry.ArcFiles.Add(std::move(name));
-    left -= n;
-  }
-  // The guards delete both files once the stream is closed.
-  in.reset();
-}
-
-void TSegReader::ExpandArchive(TSegArc& entry) {
-  TSegArcHeader h;
-  for (;;) {
-    uint8_t raw[TSegArcHeader::Size] = {};
-    ReadSegmentBytes(raw, TSegArcHeader::Size);
-    h = TSegArcHeader::Unpack(raw);
-    if (!HasId(h.Id, "SArc")) Fail("Invalid Archive ID Header");
-    if (h.ArcNumber > entry.ArcNumber) Fail("Invalid Archive sequence number");
-    if (h.ArcSize < 0) Fail("Invalid archive size " + std::to_string(h.ArcSize));
-    if (h.ArcNumber == entry.ArcNumber) break;
-    SkipSegmentBytes(h.ArcSize);
-  }
-
+void TSegReader::ExpandArchive(TSegArc& entry, const TSegArcHeader& header, Stream& data) {
   const std::string tempArc = TempArcName();
   TempFileGuard arcGuard(tempArc);
   DeleteTemp(tempArc);
-  CopyToTempFile(tempArc, h.ArcSize, true);
+  CopyToTempFile(tempArc, data, header.ArcSize);
 
   MakeDirectories = true;
   SetTargetPath(entry.TargetDir);
   ExpandMembers(tempArc, &entry.ArcFiles);
-  if (OnSegAfterArchive) OnSegAfterArchive(h, entry.Template);
-}
-
-void TSegReader::ReadSet(TSegArcList& ArcList) {
-  segStream_ = OpenSegment(1);
-  CheckSegmentId(*segStream_);
-  TSegSetHeader set = ReadSetHeader();
-
-  SuspendEvents();
-  try {
-    for (uint32_t i = 0; i < set.ArcCount; ++i) {
-      auto entry = std::make_unique<TSegArc>();
-      ReadScan(*entry);
-      entry->ArcNumber = static_cast<uint16_t>(i);
-      ArcList.Add(std::move(entry));
-    }
-  } catch (...) {
-    RestoreEvents();
-    throw;
-  }
-  RestoreEvents();
-
-  if (OnSegBeforeExpand) OnSegBeforeExpand(ArcList);
-  size_t count = ArcList.Count();
-  // A handler may shrink the list under way; never index past its end.
-  for (size_t i = 0; i < count && i < ArcList.Count(); ++i) ExpandArchive(ArcList[i]);
+  if (OnSegAfterArchive) OnSegAfterArchive(header, entry.Template);
 }
 
 void TSegReader::ExpandSegmentSet(TSegArcList& ArcList) {
   segAbort_ = false;
   segMode_ = smExpand;
-  segBuffer_.assign(kSegBufferSize, 0);
+  SegmentStream stream(*this);
   try {
     ForceDirectoryPath(segTmpDir_);
     ArcList.Clear();
-    ReadSet(ArcList);
+    SegSetReader set(stream, Key);
+    ArchiveExpansion expansion(*this);
+    set.Read(ArcList, expansion);
   } catch (...) {
-    CloseSegment();
-    segBuffer_.clear();
-    segBuffer_.shrink_to_fit();
+    stream.Close();
     throw;
   }
-  CloseSegment();
-  segBuffer_.clear();
-  segBuffer_.shrink_to_fit();
+  stream.Close();
 }
 
 TSegSetReader::TSegSetReader() = default;

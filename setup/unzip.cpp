@@ -66,9 +66,6 @@ TUnzip::TUnzip(TMainSetup& mainSetup) : TForm("Unzip"), main_(mainSetup) {
   SegReader1.SegPopUp = false;
   SegReader1.SetSegSize(1440000);
   SegReader1.SetSegTmpDir("\\windows\\temp");
-  SegReader1.SegBuildMode = bmRecursive;
-  SegReader1.SegCompType = coLZH5;
-  SegReader1.SegMultiArc = true;
   SegReader1.Dlg = &SetupBoxes();
   SegReader1.App = &App();
   SegReader1.RepaintOwner = [this] { Update(); };

@@ -33,9 +33,6 @@ TEST(SegReaderProperties, AssignmentRules) {
   EXPECT_TRUE(r.SegPopUp);
   EXPECT_EQ(r.SegSize(), 1440000);
   EXPECT_EQ(r.SegTmpDir(), LowerCase(ExcludeTrailingBackslash(FileSys().CurrentDirectory())));
-  EXPECT_EQ(r.SegBuildMode, bmRecursive);
-  EXPECT_EQ(r.SegCompType, coLZH);
-  EXPECT_FALSE(r.SegMultiArc);
   EXPECT_EQ(r.SegMode(), smIdle);
   EXPECT_EQ(r.SegNumber(), 0);
 

@@ -42,7 +42,11 @@ struct Args {
 Args ParseArgs(const std::vector<std::string>& argv, const std::vector<std::string>& valueOptions,
                const std::vector<std::string>& flagOptions);
 
+// The commands, each in a file of its own; argv holds what follows the command's name.
 int RunPack(const std::vector<std::string>& argv);
-extern const char* const kPackHelp;
+int RunList(const std::vector<std::string>& argv);
+int RunTest(const std::vector<std::string>& argv);
+int RunExtract(const std::vector<std::string>& argv);
+int RunScript(const std::vector<std::string>& argv);
 
 }  // namespace zub

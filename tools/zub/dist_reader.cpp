@@ -1,105 +1,146 @@
 #include "tools/zub/dist_reader.h"
 
-#include <algorithm>
 #include <cstring>
-#include <functional>
+#include <memory>
 
-#include "archive/arc_methods.h"
-#include "archive/codec_run.h"
-#include "base/ansi_string.h"
+#include "archive/member_reader.h"
 #include "base/file_system.h"
 #include "base/path.h"
 #include "segment/seg_records.h"
+#include "segment/seg_set_reader.h"
+#include "segment/seg_stream.h"
 
 namespace zub {
 
 namespace {
 
-// A scan list is a few names per file; anything far larger is damage, and
-// holding it would break the tool's small memory footprint.
-constexpr int32_t kMaxScanListBytes = 4 * 1024 * 1024;
+// Segment files are read in large blocks; the set reader still takes them in 8 KB transfers.
+constexpr int32_t kFileBlock = 262144;
+
+// The segments of a distribution folder, as zub finds them: one that is
+// missing or wrong ends the walk with a message, where the setup program would
+// ask for the disk.
+class DistributionMount : public SegmentMount {
+ public:
+  DistributionMount(std::string dir, std::string baseName) : dir_(std::move(dir)), base_(std::move(baseName)) {}
+
+  std::unique_ptr<Stream> Open(uint16_t number) override {
+    const std::string name = SegmentName(number);
+    const std::string path = SegmentFilePath(dir_, name);
+    const SegmentProbe probe = ProbeSegmentFile(path, number, ShareMode::DenyWrite);
+    switch (probe.State) {
+      case SegmentFileState::Missing:
+        if (number == 1) throw EDistError(name + ": no such segment file in " + HostPath(dir_));
+        throw EDistError(name + ": segment missing (the set goes on after " + SegmentName(number - 1) +
+                         ", or a segment is cut short); the setup program asks for this disk");
+      case SegmentFileState::CannotOpen:
+        throw EDistError(name + ": " + probe.Reason);
+      case SegmentFileState::TooShort:
+        throw EDistError(name + ": too short for a segment identification record");
+      case SegmentFileState::NotASegment:
+        throw EDistError(name + ": not a segment file (no \"SSeg\" record)");
+      case SegmentFileState::WrongNumber:
+        throw EDistError(name + ": carries segment number " + std::to_string(probe.Number) + ", expected " +
+                         std::to_string(number) + "; the setup program asks for the right disk");
+      case SegmentFileState::Found:
+        break;
+    }
+    std::unique_ptr<FileStream> file;
+    try {
+      file = FileSys().OpenRead(path, ShareMode::DenyWrite);
+    } catch (const Exception& e) {
+      throw EDistError(name + ": " + e.Message());
+    }
+    bytes_ += file->Size();
+    return std::make_unique<ReadAheadStream>(std::move(file), kFileBlock);
+  }
+
+  std::string SegmentName(uint16_t number) const override { return SegmentFileName(base_, "", number); }
+  int64_t Bytes() const { return bytes_; }
+
+ private:
+  std::string dir_;
+  std::string base_;
+  int64_t bytes_ = 0;
+};
+
+// Reads the members of one archive in place and hands each to the visitor.
+void WalkArchive(Stream& archive, DistArchive& arc, DistVisitor& visitor, const SegmentStream* segments) {
+  ArchiveMemberReader members(archive, nullptr);
+  arc.MethodId = members.MethodId();
+  arc.TotalSize = members.ArchiveHeader().TotalSize;
+  visitor.Archive(arc);
+  while (members.Next()) {
+    DistMember m;
+    m.Name = members.Name();
+    m.Header = members.Header();
+    m.Selected = !arc.HasScanList || NameInList(arc.ScanNames, m.Name);
+    m.BeyondTotal = members.ReachedTotal();
+    m.Available = members.Available();
+    m.Segment = segments ? segments->SegmentName() : arc.StartSegment;
+    m.Source = segments;
+    members.Count();
+    {
+      SliceStream data(archive, m.Header.CompressedSize);
+      visitor.Member(arc, m, data);
+    }
+    // Where a member's data ends is unknown past a negative size.
+    if (m.Header.CompressedSize < 0) break;
+    members.SkipData();
+  }
+  switch (members.Ended()) {
+    case MemberHeaderRead::NameCut:
+      visitor.ArchiveProblem(arc, "a member header whose name the archive cuts short: the setup program ends the "
+                                  "archive there and leaves the member out");
+      break;
+    case MemberHeaderRead::NegativeNameLength:
+      visitor.ArchiveProblem(arc, "a member header with a negative name length: the setup program ends the archive "
+                                  "there and leaves the rest out");
+      break;
+    default:
+      break;
+  }
+  visitor.ArchiveDone(arc);
+}
+
+// The set reader's findings, handed on to the command's visitor.
+class SetWalk : public SegSetVisitor {
+ public:
+  SetWalk(DistVisitor& visitor, const SegmentStream& segments) : visitor_(visitor), segments_(segments) {}
+
+  void Skipped(const TSegArcHeader& header, uint16_t wanted) override {
+    visitor_.Warnings.push_back(segments_.SegmentName() + ": archive block " + std::to_string(header.ArcNumber) +
+                                " stands where archive block " + std::to_string(wanted) +
+                                " is wanted; the setup program reads it through and skips it");
+  }
+
+  void Archive(TSegArc& entry, const TSegArcHeader& header, Stream& data) override {
+    DistArchive arc;
+    arc.Index = entry.ArcNumber;
+    arc.Template = entry.Template;
+    arc.ArcFlags = entry.ArcFlags;
+    arc.RecordLen = entry.RecordLen;
+    arc.ScanNames = entry.ArcFiles;
+    arc.HasScanList = true;
+    arc.ArcSize = header.ArcSize;
+    arc.StartSegment = segments_.SegmentName();
+    try {
+      WalkArchive(data, arc, visitor_, &segments_);
+    } catch (const EDistError&) {
+      throw;
+    } catch (const ESegError&) {
+      throw;
+    } catch (const Exception& e) {
+      throw EDistError(DescribeArchive(arc) + ": " + e.Message());
+    }
+  }
+
+ private:
+  DistVisitor& visitor_;
+  const SegmentStream& segments_;
+};
 
 }  // namespace
-
-SegmentSource::SegmentSource(std::string dir, std::string baseName)
-    : dir_(std::move(dir)), base_(std::move(baseName)) {}
-
-SegmentSource::~SegmentSource() = default;
-
-void SegmentSource::OpenNext() {
-  file_.reset();
-  const uint16_t n = static_cast<uint16_t>(number_ + 1);
-  const std::string name = SegmentFileName(base_, "", n);
-  const std::string path = SegmentFilePath(dir_, name);
-  FileSystem& fs = FileSys();
-  if (!fs.FileExists(path)) {
-    if (n == 1) throw EDistError(name + ": no such segment file in " + HostPath(dir_));
-    throw EDistError(name + ": segment missing (the set goes on after " + name_ + ", or a segment is cut short)");
-  }
-  std::unique_ptr<FileStream> f;
-  try {
-    f = fs.OpenRead(path, ShareMode::DenyWrite);
-  } catch (const Exception& e) {
-    throw EDistError(name + ": " + e.Message());
-  }
-  uint8_t id[TSegIdHeader::Size];
-  if (f->Read(id, TSegIdHeader::Size) != TSegIdHeader::Size)
-    throw EDistError(name + ": too short for a segment identification record");
-  TSegIdHeader h = TSegIdHeader::Unpack(id);
-  if (!HasId(h.Id, "SSeg")) throw EDistError(name + ": not a segment file (no \"SSeg\" record)");
-  if (h.SegNumber != n)
-    throw EDistError(name + ": carries segment number " + std::to_string(h.SegNumber) + ", expected " +
-                     std::to_string(n));
-  const int64_t size = f->Size();
-  remaining_ = size - TSegIdHeader::Size;
-  segBytes_ += size;
-  number_ = n;
-  name_ = name;
-  file_ = std::move(f);
-}
-
-int32_t SegmentSource::Read(void* buffer, int32_t count) {
-  auto* p = static_cast<uint8_t*>(buffer);
-  int32_t done = 0;
-  while (done < count) {
-    if (!file_ || remaining_ == 0) {
-      OpenNext();
-      continue;
-    }
-    int32_t want = static_cast<int32_t>(std::min<int64_t>(count - done, remaining_));
-    int32_t got = file_->Read(p + done, want);
-    if (got <= 0) throw EDistError(name_ + ": read failed");
-    done += got;
-    remaining_ -= got;
-    position_ += got;
-  }
-  return done;
-}
-
-int64_t SegmentSource::Seek(int64_t offset, SeekOrigin origin) {
-  int64_t target = origin == SeekOrigin::Begin ? offset : position_ + offset;
-  if (origin == SeekOrigin::End || target < position_)
-    throw EDistError("internal: backward seek in a segment set");
-  int64_t left = target - position_;
-  while (left > 0) {
-    if (!file_ || remaining_ == 0) {
-      OpenNext();
-      continue;
-    }
-    int64_t step = std::min(left, remaining_);
-    file_->Seek(step, SeekOrigin::Current);
-    remaining_ -= step;
-    position_ += step;
-    left -= step;
-  }
-  return position_;
-}
-
-bool NameSelected(const std::vector<std::string>& scanNames, const std::string& name) {
-  for (const std::string& s : scanNames)
-    if (SameText(s, name)) return true;
-  return false;
-}
 
 std::string DescribeArchive(const DistArchive& arc) {
   std::string s;
@@ -107,6 +148,19 @@ std::string DescribeArchive(const DistArchive& arc) {
   s += "archive " + std::to_string(arc.Index);
   if (!arc.Template.empty()) s += " (" + arc.Template + ")";
   return s;
+}
+
+std::string MemberPlace(const DistArchive& arc, const DistMember& m) {
+  std::string s;
+  if (!m.Segment.empty()) {
+    s = m.Segment;
+    if (m.Source && m.Source->SegmentName() != m.Segment) s += " to " + m.Source->SegmentName();
+    s += ", ";
+  }
+  s += "archive " + std::to_string(arc.Index);
+  if (!arc.Template.empty()) s += " (" + arc.Template + ")";
+  if (arc.StartSegment.empty() && m.Segment.empty()) s = "";
+  return s + (s.empty() ? "" : ", ") + "member " + m.Name;
 }
 
 DistLocation LocateDistribution(const std::string& hostPath) {
@@ -136,88 +190,6 @@ DistLocation LocateDistribution(const std::string& hostPath) {
   return where;
 }
 
-namespace {
-
-// Reads the first stored file of a compressed scan list.
-std::vector<std::string> ReadScanNames(Stream& scan, int32_t recordLen) {
-  std::string methodId;
-  ReadArchiveHeader(scan, methodId, nullptr);
-  TMemberHeader h;
-  std::string name;
-  if (!ReadMemberHeader(scan, h, name)) throw EDistError("scan list holds no file");
-  if (h.ExpandedSize < 0 || h.ExpandedSize > kMaxScanListBytes || h.CompressedSize < 0)
-    throw EDistError("scan list has an impossible size");
-  MemoryStream list;
-  uint32_t sum = 0;
-  if (h.Method == coNone) {
-    std::vector<uint8_t> buf(static_cast<size_t>(h.CompressedSize));
-    scan.ReadBuffer(buf.data(), h.CompressedSize);
-    list.Write(buf.data(), h.CompressedSize);
-    for (uint8_t b : buf) sum += b;
-  } else if (h.Method == coRLE || h.Method == coLZH || h.Method == coLZH5) {
-    if (h.Lock > 0) throw EDistError("scan list is locked");
-    SliceStream data(scan, h.CompressedSize);
-    CodecRunOptions opts;
-    sum = RunCodec(list, data, h.CompressedSize, h.ExpandedSize, static_cast<TCompressionMethod>(h.Method), opts);
-    if (sum != static_cast<uint32_t>(h.Checksum)) throw EDistError("scan list fails its checksum");
-  } else {
-    throw EDistError("scan list uses " + MethodName(h.Method));
-  }
-  std::vector<std::string> names;
-  const std::vector<uint8_t>& bytes = list.Data();
-  for (size_t at = 0; at < bytes.size(); at += static_cast<size_t>(recordLen)) {
-    size_t end = std::min(bytes.size(), at + static_cast<size_t>(recordLen));
-    std::string rec(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(end));
-    size_t nul = rec.find('\0');
-    if (nul != std::string::npos) rec.resize(nul);
-    while (!rec.empty() && rec.back() == ' ') rec.pop_back();
-    names.push_back(rec);
-  }
-  return names;
-}
-
-void WalkArchive(Stream& source, int64_t size, DistArchive& arc, DistVisitor& visitor,
-                 const std::function<std::string()>& where, const SegmentSource* seg) {
-  SliceStream slice(source, size);
-  try {
-    if (size >= kArchiveHeaderSize) {
-      TArchiveHeader ah = ReadArchiveHeader(slice, arc.MethodId, nullptr);
-      arc.TotalSize = ah.TotalSize;
-    }
-  } catch (const Exception& e) {
-    throw EDistError(where() + ": " + e.Message());
-  }
-  visitor.Archive(arc);
-  int64_t running = 0;
-  for (;;) {
-    TMemberHeader h;
-    std::string name;
-    if (slice.Remaining() < kMemberHeaderSize) break;
-    if (!ReadMemberHeader(slice, h, name)) {
-      if (h.NameLength < 0) throw EDistError(where() + ": member header with a negative name length");
-      throw EDistError(where() + ": member header cut short by the end of the archive");
-    }
-    if (h.CompressedSize < 0 || h.CompressedSize > slice.Remaining())
-      throw EDistError(where() + ", member " + name + ": packed size " + std::to_string(h.CompressedSize) +
-                       " runs past the end of the archive");
-    DistMember m;
-    m.Name = name;
-    m.Header = h;
-    m.Selected = !arc.HasScanList || NameSelected(arc.ScanNames, name);
-    m.BeyondTotal = !(running < arc.TotalSize);
-    running += h.ExpandedSize;
-    m.Segment = seg ? seg->SegmentName() : arc.StartSegment;
-    m.Source = seg;
-    SliceStream data(slice, h.CompressedSize);
-    visitor.Member(arc, m, data);
-    data.SkipRest();
-  }
-  if (slice.Remaining() > 0) slice.SkipRest();
-  visitor.ArchiveDone(arc);
-}
-
-}  // namespace
-
 DistSummary WalkDistribution(const DistLocation& where, DistVisitor& visitor) {
   DistSummary summary;
   if (!where.IsSet) {
@@ -233,72 +205,35 @@ DistSummary WalkDistribution(const DistLocation& where, DistVisitor& visitor) {
     arc.ArcSize = f->Size();
     summary.ArchiveCount = 1;
     summary.SegmentBytes = arc.ArcSize;
-    const std::string file = HostPath(where.File);
-    WalkArchive(*f, arc.ArcSize, arc, visitor, [&] { return file; }, nullptr);
+    ReadAheadStream file(std::move(f), kFileBlock);
+    SliceStream archive(file, arc.ArcSize);
+    try {
+      WalkArchive(archive, arc, visitor, nullptr);
+    } catch (const EDistError&) {
+      throw;
+    } catch (const Exception& e) {
+      throw EDistError(HostPath(where.File) + ": " + e.Message());
+    }
     return summary;
   }
 
-  SegmentSource src(where.Dir, where.BaseName);
-  std::vector<DistArchive> archives;
-  auto at = [&src](const std::string& record) { return src.SegmentName() + ", " + record; };
+  DistributionMount mount(where.Dir, where.BaseName);
+  SegmentStream segments(mount);
+  SegSetReader set(segments, 0);
+  SetWalk walk(visitor, segments);
+  TSegArcList archives;
   try {
-    uint8_t buf[TSegSetHeader::Size];
-    src.ReadBuffer(buf, TSegSetHeader::Size);
-    TSegSetHeader sh = TSegSetHeader::Unpack(buf);
-    if (!HasId(sh.Id, "SHdr")) throw EDistError(at("set header: no \"SHdr\" record"));
-    for (int i = 0; i < sh.ArcCount; ++i) {
-      DistArchive arc;
-      arc.Index = i;
-      const std::string rec = "scan block " + std::to_string(i);
-      uint8_t sb[TSegScanHeader::Size];
-      src.ReadBuffer(sb, TSegScanHeader::Size);
-      TSegScanHeader h = TSegScanHeader::Unpack(sb);
-      if (!HasId(h.Id, "Scan")) throw EDistError(at(rec + ": no \"Scan\" record"));
-      if (h.TemplateLen > 8191 || h.RecordLen < 1 || h.RecordLen > 8191 || h.ScanSize < 0 ||
-          h.ScanSize > kMaxScanListBytes)
-        throw EDistError(at(rec + ": impossible sizes in the scan header"));
-      std::string tmpl(h.TemplateLen, '\0');
-      if (h.TemplateLen) src.ReadBuffer(&tmpl[0], h.TemplateLen);
-      size_t nul = tmpl.find('\0');
-      if (nul != std::string::npos) tmpl.resize(nul);
-      arc.Template = tmpl;
-      arc.ArcFlags = h.ArcFlags;
-      arc.RecordLen = h.RecordLen;
-      arc.HasScanList = true;
-      SliceStream scan(src, h.ScanSize);
-      try {
-        arc.ScanNames = ReadScanNames(scan, h.RecordLen);
-      } catch (const EDistError& e) {
-        throw EDistError(at(rec + ": " + e.Message()));
-      } catch (const Exception& e) {
-        throw EDistError(at(rec + ": scan list: " + e.Message()));
-      }
-      scan.SkipRest();
-      archives.push_back(std::move(arc));
-    }
-    summary.ArchiveCount = sh.ArcCount;
-    for (DistArchive& arc : archives) {
-      const std::string rec = "archive block " + std::to_string(arc.Index);
-      uint8_t ab[TSegArcHeader::Size];
-      src.ReadBuffer(ab, TSegArcHeader::Size);
-      TSegArcHeader h = TSegArcHeader::Unpack(ab);
-      if (!HasId(h.Id, "SArc")) throw EDistError(at(rec + ": no \"SArc\" record"));
-      if (h.ArcNumber != arc.Index)
-        throw EDistError(at(rec + ": archive number " + std::to_string(h.ArcNumber) + " out of sequence"));
-      if (h.ArcSize < 0) throw EDistError(at(rec + ": negative archive size"));
-      arc.ArcSize = h.ArcSize;
-      arc.StartSegment = src.SegmentName();
-      WalkArchive(src, h.ArcSize, arc, visitor, [&] { return DescribeArchive(arc); }, &src);
-    }
+    set.Read(archives, walk);
   } catch (const EDistError&) {
     throw;
-  } catch (const EReadError&) {
-    throw EDistError(at("the set ends early"));
   } catch (const Exception& e) {
-    throw EDistError(at(e.Message()));
+    // The setup program's own words, with the place.
+    throw EDistError(segments.SegmentName() + ", " + set.Place() + ": " + SegErrorText(e));
   }
-  for (int n = 1; n <= src.SegmentNumber(); ++n) summary.Segments.push_back(SegmentFileName(where.BaseName, "", n));
-  summary.SegmentBytes = src.SegmentBytesRead();
+  summary.ArchiveCount = static_cast<int>(archives.Count());
+  for (int n = 1; n <= segments.SegmentNumber(); ++n)
+    summary.Segments.push_back(SegmentFileName(where.BaseName, "", static_cast<uint32_t>(n)));
+  summary.SegmentBytes = mount.Bytes();
   return summary;
 }
 

@@ -386,7 +386,8 @@ TEST_F(ZubTest, DamagedDistributionsFailWithThePlaceAndWriteNothingOutside) {
   }
 }
 
-// A compressed file with hostile names: nothing lands outside the target.
+// A compressed file with hostile names: nothing lands outside the target, and
+// the names the setup program refuses to expand are not written in either mode.
 TEST_F(ZubTest, ExtractNeverWritesOutsideTheTarget) {
   using namespace zub;
   fs::path arc = root_ / "hostile.arc";
@@ -407,20 +408,18 @@ TEST_F(ZubTest, ExtractNeverWritesOutsideTheTarget) {
     fs::path out = box / "out";
     fs::remove_all(out);
     Result x = Zub("extract " + Quote(arc.string()) + " -d " + Quote(out.string()) + " -q " + mode);
-    EXPECT_EQ(x.Exit, std::string(mode) == "--flat" ? 0 : 1) << x.Err;
+    EXPECT_EQ(x.Exit, 1) << x.Err;
     for (auto& e : fs::directory_iterator(box)) EXPECT_EQ(e.path().filename(), "out");
-    EXPECT_FALSE(fs::exists(root_ / "escape.txt"));
-    EXPECT_FALSE(fs::exists(root_ / "up.txt"));
-    EXPECT_TRUE(fs::exists(out / "ok.txt"));
-    if (std::string(mode) == "--templates") {
-      EXPECT_NE(x.Err.find("..\\escape.txt: name leaves the target directory"), std::string::npos) << x.Err;
-      EXPECT_TRUE(fs::exists(out / "abs" / "inside.txt"));
-      EXPECT_TRUE(fs::exists(out / "rooted.txt"));
-    } else {
-      // Flat takes only the file-name part, as the setup program's work folder does.
-      EXPECT_TRUE(fs::exists(out / "escape.txt"));
-      EXPECT_TRUE(fs::exists(out / "up.txt"));
-    }
+    for (const char* refused : {"..\\escape.txt", "sub\\..\\..\\up.txt", "c:\\rooted.txt"})
+      EXPECT_NE(x.Err.find(std::string("member ") + refused + ": the name leaves the target directory: the setup "
+                                                               "program refuses to expand it; not written"),
+                std::string::npos)
+          << x.Err;
+    std::set<std::string> written;
+    for (auto& e : fs::recursive_directory_iterator(out))
+      if (e.is_regular_file()) written.insert(fs::relative(e.path(), out).string());
+    // Flat takes only the file-name part, as the setup program's work folder does.
+    EXPECT_EQ(written, (std::set<std::string>{std::string(mode) == "--flat" ? "inside.txt" : "abs/inside.txt", "ok.txt"}));
   }
 }
 

@@ -1,0 +1,163 @@
+// zub list: the segments, archives and members of a distribution.
+#include <cinttypes>
+#include <cstdio>
+
+#include "archive/arc_methods.h"
+#include "base/dos_time.h"
+#include "base/file_system.h"
+#include "segment/seg_records.h"
+#include "tools/zub/cli_common.h"
+#include "tools/zub/dist_reader.h"
+#include "tools/zub/member_check.h"
+
+namespace zub {
+
+namespace {
+
+const char* const kListHelp =
+    "usage: zub list DIST_DIR|ARCHIVE [--json]\n"
+    "\n"
+    "Lists the segments, the archives (template, flags, scan names) and the\n"
+    "members (name, size, packed size, method, date, attributes, checksum,\n"
+    "locked) of a distribution directory, a segment file or a compressed file.\n"
+    "Members that the scan list does not select are marked; the setup program\n"
+    "leaves them out.\n"
+    "\n"
+    "  --json    machine-readable output\n";
+
+std::string FormatDate(int32_t dos) {
+  DosDateTimeParts p = UnpackDosDateTime(static_cast<uint32_t>(dos));
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
+                p.second);
+  return buf;
+}
+
+std::string FormatAttr(int16_t attr) {
+  std::string s;
+  s += (attr & faReadOnly) ? 'R' : '-';
+  s += (attr & faHidden) ? 'H' : '-';
+  s += (attr & faSysFile) ? 'S' : '-';
+  s += (attr & faArchive) ? 'A' : '-';
+  return s;
+}
+
+std::string JsonString(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      // Names are ANSI bytes, not UTF-8: \u00XX keeps each byte value recoverable.
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+class ListVisitor : public DistVisitor {
+ public:
+  explicit ListVisitor(bool json) : json_(json) {}
+
+  void Archive(const DistArchive& arc) override {
+    members_.clear();
+    const std::vector<std::string> scan = arc.ScanNames.Texts();
+    if (json_) {
+      if (arcCount_++) out_ += ",";
+      out_ += "\n  {\"index\": " + std::to_string(arc.Index) + ", \"template\": " + JsonString(arc.Template) +
+              ", \"flags\": " + std::to_string(arc.ArcFlags) + ", \"record_len\": " +
+              std::to_string(arc.RecordLen) + ", \"method_id\": " + JsonString(arc.MethodId) +
+              ", \"size\": " + std::to_string(arc.ArcSize) + ", \"total_size\": " + std::to_string(arc.TotalSize) +
+              ", \"segment\": " + JsonString(arc.StartSegment) + ", \"scan\": [";
+      for (size_t i = 0; i < scan.size(); ++i) out_ += (i ? ", " : "") + JsonString(scan[i]);
+      out_ += "], \"members\": [";
+      memberCount_ = 0;
+      return;
+    }
+    std::printf("\n%s\n", arc.HasScanList ? ("archive " + std::to_string(arc.Index)).c_str() : "archive");
+    if (arc.HasScanList) {
+      std::printf("  template  %s\n  flags     %u\n  segment   %s\n  scan      ", arc.Template.c_str(),
+                  arc.ArcFlags, arc.StartSegment.c_str());
+      for (size_t i = 0; i < scan.size(); ++i) std::printf("%s%s", i ? ", " : "", scan[i].c_str());
+      std::printf("\n");
+    }
+    std::printf("  %-28s %10s %10s %-6s %-19s %-4s %-8s %s\n", "name", "size", "packed", "method", "date", "attr",
+                "checksum", "");
+  }
+
+  void Member(const DistArchive&, const DistMember& m, Stream&) override {
+    const TMemberHeader& h = m.Header;
+    members_.push_back(m.Name);
+    if (json_) {
+      char sum[16];
+      std::snprintf(sum, sizeof sum, "%08" PRIx32, static_cast<uint32_t>(h.Checksum));
+      out_ += std::string(memberCount_++ ? "," : "") + "\n    {\"name\": " + JsonString(m.Name) +
+              ", \"size\": " + std::to_string(h.ExpandedSize) + ", \"packed\": " + std::to_string(h.CompressedSize) +
+              ", \"method\": " + JsonString(MethodName(h.Method)) + ", \"date\": " + JsonString(FormatDate(h.FileDate)) +
+              ", \"attributes\": " + std::to_string(static_cast<uint16_t>(h.FileAttr)) + ", \"checksum\": \"" + sum +
+              "\", \"locked\": " + (h.Lock > 0 ? "true" : "false") + ", \"selected\": " +
+              (m.Selected ? "true" : "false") + ", \"beyond_total\": " + (m.BeyondTotal ? "true" : "false") + "}";
+      return;
+    }
+    std::printf("  %-28s %10d %10d %-6s %-19s %-4s %08" PRIx32 " %s%s\n", m.Name.c_str(), h.ExpandedSize,
+                h.CompressedSize, MethodName(h.Method).c_str(), FormatDate(h.FileDate).c_str(),
+                FormatAttr(h.FileAttr).c_str(), static_cast<uint32_t>(h.Checksum), h.Lock > 0 ? "locked " : "",
+                m.Selected ? (m.BeyondTotal ? "(beyond TotalSize)" : "") : "(not in scan list)");
+  }
+
+  void ArchiveDone(const DistArchive& arc) override {
+    if (json_) out_ += "]}";
+    for (const std::string& u : UnmatchedScanNames(arc, members_)) Warnings.push_back(u);
+  }
+
+  void ArchiveProblem(const DistArchive& arc, const std::string& problem) override {
+    Warnings.push_back(DescribeArchive(arc) + ": " + problem);
+  }
+
+  std::string out_;
+
+ private:
+  bool json_;
+  int arcCount_ = 0;
+  int memberCount_ = 0;
+  std::vector<std::string> members_;
+};
+
+}  // namespace
+
+int RunList(const std::vector<std::string>& argv) {
+  Args a = ParseArgs(argv, {}, {"--json", "--help", "-h"});
+  if (a.Has("--help") || a.Has("-h")) {
+    std::fputs(kListHelp, stdout);
+    return kExitOk;
+  }
+  if (a.Positional.size() != 1) throw EUsage("list takes one distribution directory or archive");
+  const bool json = a.Has("--json");
+  DistLocation where = LocateDistribution(a.Positional[0]);
+  ListVisitor v(json);
+  if (!json) std::printf("%s\n", a.Positional[0].c_str());
+  DistSummary sum = WalkDistribution(where, v);
+  std::vector<std::pair<std::string, int64_t>> segs;
+  for (const std::string& s : sum.Segments) segs.emplace_back(s, FileSys().FileSize(SegmentFilePath(where.Dir, s)));
+  if (json) {
+    std::string s = "{\"path\": " + JsonString(a.Positional[0]) + ", \"segments\": [";
+    for (size_t i = 0; i < segs.size(); ++i)
+      s += std::string(i ? ", " : "") + "{\"name\": " + JsonString(segs[i].first) + ", \"size\": " +
+           std::to_string(segs[i].second) + "}";
+    s += "], \"archives\": [" + v.out_ + "\n]}\n";
+    std::fputs(s.c_str(), stdout);
+  } else if (sum.IsSet) {
+    std::printf("\n%zu segment%s:", segs.size(), segs.size() == 1 ? "" : "s");
+    for (const auto& s : segs) std::printf(" %s (%" PRId64 " bytes)", s.first.c_str(), s.second);
+    std::printf("\n%d archive%s\n", sum.ArchiveCount, sum.ArchiveCount == 1 ? "" : "s");
+  }
+  for (const std::string& w : v.Warnings) std::fprintf(stderr, "zub: warning: %s\n", w.c_str());
+  return kExitOk;
+}
+
+}  // namespace zub

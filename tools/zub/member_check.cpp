@@ -1,0 +1,121 @@
+#include "tools/zub/member_check.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "archive/arc_methods.h"
+#include "archive/member_decoder.h"
+#include "archive/member_reader.h"
+
+namespace zub {
+
+const char* const kNotInScanList = "not in the scan list: the setup program never expands it";
+const char* const kBeyondTotal = "comes after the archive's TotalSize is reached: the setup program never writes it";
+
+namespace {
+
+std::string Sums(uint32_t stored, uint32_t computed) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "stored %08" PRIx32 ", computed %08" PRIx32, stored, computed);
+  return buf;
+}
+
+}  // namespace
+
+std::string DecodeRefusal(const DistMember& m) {
+  const TMemberHeader& h = m.Header;
+  try {
+    if (ExpansionAction(h, m.Name, nullptr, false) == MemberAction::NothingDecodes) {
+      const CompressionMethod* method = FindMethod(h.Method);
+      return method ? "method " + std::string(method->Name) +
+                          ": decoded only by an application's own code; the setup program passes over it"
+                    : MethodName(h.Method) + ", which no decoder knows: the setup program passes over it";
+    }
+  } catch (const EInvalidHeader& e) {
+    return "negative size: the setup program stops with \"" + e.Message() + "\"";
+  } catch (const EUnsafeMemberName&) {
+    return "the name leaves the target directory: the setup program refuses to expand it";
+  }
+  if (h.CompressedSize > m.Available)
+    return "packed size " + std::to_string(h.CompressedSize) + " runs past the end of the archive (" +
+           std::to_string(m.Available) + " bytes left)";
+  return "";
+}
+
+std::vector<std::string> CheckMember(const DistMember& m, Stream& data, Stream& target) {
+  const TMemberHeader& h = m.Header;
+  std::vector<std::string> problems;
+  const std::string refusal = DecodeRefusal(m);
+  if (!refusal.empty()) {
+    problems.push_back(refusal);
+    return problems;
+  }
+
+  MemberDecodeOptions options;  // no key: what the setup program has
+  MemberDecodeResult decoded;
+  try {
+    decoded = DecodeMemberData(target, data, h, options);
+    CheckMemberSum(h, decoded.Sum, options.Key);
+  } catch (const EInvalidKey&) {
+    problems.push_back("locked: the setup program cannot expand it without a key");
+    return problems;
+  } catch (const EBadChecksum&) {
+    problems.push_back("bad checksum (" + Sums(static_cast<uint32_t>(h.Checksum), decoded.Sum) + ")");
+    return problems;
+  } catch (const ELZHBadDecodeTable& e) {
+    problems.push_back("damaged coded data: the setup program stops with \"" + e.Message() + "\"");
+    return problems;
+  } catch (const EReadError&) {
+    problems.push_back("stored data cut short: the setup program stops with \"Stream read error\"");
+    return problems;
+  }
+
+  // The setup program tests no sum of a stored member, and copies it whatever its size says.
+  if (h.Method == coNone && h.Lock <= 0) {
+    if (h.CompressedSize != h.ExpandedSize)
+      problems.push_back("stored with " + std::to_string(h.CompressedSize) + " bytes but sized " +
+                         std::to_string(h.ExpandedSize) + ": the setup program does not check that and writes the " +
+                         std::to_string(h.CompressedSize) + " stored bytes");
+    if (decoded.Sum != static_cast<uint32_t>(h.Checksum))
+      problems.push_back("bad checksum of a stored member (" + Sums(static_cast<uint32_t>(h.Checksum), decoded.Sum) +
+                         "): the setup program does not test it and installs the damaged file");
+  }
+  return problems;
+}
+
+std::vector<std::string> UnmatchedScanNames(const DistArchive& arc, const std::vector<std::string>& memberNames) {
+  std::vector<std::string> problems;
+  if (!arc.HasScanList) return problems;
+  TArcNameList members;
+  for (const std::string& n : memberNames) members.Add(n);
+  for (const std::string& s : arc.ScanNames.Texts())
+    if (!NameInList(members, s))
+      problems.push_back(DescribeArchive(arc) + ": scan list names " + s +
+                         ", which the archive does not hold; the setup program leaves it out");
+  return problems;
+}
+
+void CheckingVisitor::ArchiveDone(const DistArchive& arc) {
+  for (const std::string& u : UnmatchedScanNames(arc, memberNames_)) Failures.push_back(u);
+}
+
+void CheckingVisitor::ArchiveProblem(const DistArchive& arc, const std::string& problem) {
+  Failures.push_back(DescribeArchive(arc) + ": " + problem);
+}
+
+void WalkAndReport(const DistLocation& where, CheckingVisitor& visitor, Progress& progress) {
+  auto report = [&] {
+    progress.Clear();
+    for (const std::string& w : visitor.Warnings) std::fprintf(stderr, "zub: warning: %s\n", w.c_str());
+    for (const std::string& f : visitor.Failures) std::fprintf(stderr, "zub: %s\n", f.c_str());
+  };
+  try {
+    WalkDistribution(where, visitor);
+  } catch (const EDistError&) {
+    report();
+    throw;
+  }
+  report();
+}
+
+}  // namespace zub
