@@ -9,6 +9,7 @@
 #include "base/file_system.h"
 #include "base/little_endian.h"
 #include "segment/seg_writer.h"
+#include "segment/tests/seg_damage_table.h"
 #include "segment/tests/seg_test_support.h"
 #include "testing/fault_file_system.h"
 #include "testing/temp_dir.h"
@@ -16,7 +17,10 @@
 namespace zub {
 namespace {
 
+using testing::BigContent;
 using testing::CountingApplication;
+using testing::MapStream;
+using testing::StreamMap;
 using testing::ReadFile;
 using testing::RecordingDialogs;
 using testing::RemoveTree;
@@ -116,31 +120,7 @@ class SegReaderTest : public ::testing::Test {
     return path;
   }
 
-  std::string BigContent(size_t size) const {
-    std::string s(size, '\0');
-    for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
-    return s;
-  }
-
-  // Three archives; archive 0 spans several transfer chunks, archive 2 holds a
-  // member its scan list does not name.
-  std::vector<TSegSetArchive> ThreeArchives() const {
-    TSegSetArchive a;
-    a.Template = outDir / "A\\*.*";
-    a.ScanNames = {"ONE.TXT", "big.bin"};
-    a.ArchiveData = StoredArchive({{"one.txt", "first file"}, {"big.bin", BigContent(20000)}});
-    TSegSetArchive b;
-    b.Template = outDir / "b\\readme.txt";
-    b.ScanNames = {"two.txt"};
-    b.ArcFlags = 3;
-    b.RecordLen = 64;
-    b.ArchiveData = StoredArchive({{"two.txt", "second"}});
-    TSegSetArchive c;
-    c.Template = outDir / "c\\*.*";
-    c.ScanNames = {"sub\\three.txt"};
-    c.ArchiveData = StoredArchive({{"skip.txt", "not wanted"}, {"sub\\three.txt", "third"}});
-    return {a, b, c};
-  }
+  std::vector<TSegSetArchive> ThreeArchives() const { return testing::ThreeArchives(outDir.Path()); }
 
   std::vector<std::string> WriteSet(const std::vector<TSegSetArchive>& archives, const TSegLayout& layout) {
     return WriteSegmentSet(segDir.Path(), "disk", archives, layout);
@@ -299,32 +279,6 @@ TEST_F(SegReaderTest, ProgressRisesToOneHundredPerArchive) {
   EXPECT_LT(big.front(), 100);
   EXPECT_EQ(progress[1], (std::vector<int32_t>{100}));
   EXPECT_EQ(progress[2], (std::vector<int32_t>{100}));
-}
-
-// Offsets of the records in a set's logical stream.
-struct StreamMap {
-  std::vector<size_t> Scan, Template, ScanList, Arc;
-  std::vector<int32_t> ArcSize;
-};
-
-StreamMap MapStream(const std::vector<uint8_t>& s) {
-  StreamMap m;
-  TSegSetHeader set = TSegSetHeader::Unpack(s.data());
-  size_t at = TSegSetHeader::Size;
-  for (int i = 0; i < set.ArcCount; ++i) {
-    TSegScanHeader h = TSegScanHeader::Unpack(s.data() + at);
-    m.Scan.push_back(at);
-    m.Template.push_back(at + TSegScanHeader::Size);
-    m.ScanList.push_back(at + TSegScanHeader::Size + h.TemplateLen);
-    at += TSegScanHeader::Size + h.TemplateLen + static_cast<size_t>(h.ScanSize);
-  }
-  for (int i = 0; i < set.ArcCount; ++i) {
-    TSegArcHeader h = TSegArcHeader::Unpack(s.data() + at);
-    m.Arc.push_back(at);
-    m.ArcSize.push_back(h.ArcSize);
-    at += TSegArcHeader::Size + static_cast<size_t>(h.ArcSize);
-  }
-  return m;
 }
 
 TEST_F(SegReaderTest, AnyDivisionIntoSegmentsReadsLikeOneSegment) {
@@ -677,51 +631,15 @@ TEST_F(SegReaderTest, ScanListNamesCannotPlaceFilesOutsideTheTemporaryDirectory)
   }
 }
 
-// Rewrites one part of a set's logical stream.
-using StreamEdit = std::function<void(std::vector<uint8_t>&, const StreamMap&)>;
-
 TEST_F(SegReaderTest, DamagedSetsFailWithTheirOwnMessage) {
-  struct Case {
-    const char* name;
-    StreamEdit edit;
-    std::string message;  // exact, or a prefix when it ends in "*"
-  } cases[] = {
-      {"set header id", [](std::vector<uint8_t>& s, const StreamMap&) { s[0] = 'h'; },
-       "(TSegReader) Invalid Segment Header ID"},
-      {"scan header id", [](std::vector<uint8_t>& s, const StreamMap& m) { s[m.Scan[1] + 3] = 'N'; },
-       "(TSegReader) Invalid Scan ID Header"},
-      {"archive header id", [](std::vector<uint8_t>& s, const StreamMap& m) { s[m.Arc[2]] = 'X'; },
-       "(TSegReader) Invalid Archive ID Header"},
-      {"archive out of sequence", [](std::vector<uint8_t>& s, const StreamMap& m) { PutLE16(&s[m.Arc[2] + 6], 3); },
-       "(TSegReader) Invalid Archive sequence number"},
-      {"template too long", [](std::vector<uint8_t>& s, const StreamMap& m) { PutLE16(&s[m.Scan[0] + 6], 8192); },
-       "(TSegReader) *"},
-      {"record length 0", [](std::vector<uint8_t>& s, const StreamMap& m) { PutLE32(&s[m.Scan[0] + 9], 0); },
-       "(TSegReader) *"},
-      {"record length too long", [](std::vector<uint8_t>& s, const StreamMap& m) { PutLE32(&s[m.Scan[2] + 9], 8192); },
-       "(TSegReader) *"},
-      {"negative scan size",
-       [](std::vector<uint8_t>& s, const StreamMap& m) { PutLE32(&s[m.Scan[0] + 13], 0xFFFFFFFFu); },
-       "(TSegReader) *"},
-      {"negative archive size",
-       [](std::vector<uint8_t>& s, const StreamMap& m) { PutLE32(&s[m.Arc[0] + 12], 0x80000000u); },
-       "(TSegReader) *"},
-      {"damaged archive", [](std::vector<uint8_t>& s, const StreamMap& m) { s[m.Arc[1] + 16] = 'k'; },
-       "Can't recognize compressed file header"},
-      {"damaged scan list", [](std::vector<uint8_t>& s, const StreamMap& m) { s[m.ScanList[1] + 2] = 'x'; },
-       "Can't recognize compressed file header"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const testing::SetDamage& c : testing::SetDamageTable()) {
+    SCOPED_TRACE(c.Name);
     ResetRun();
     std::vector<uint8_t> stream = BuildSegmentStream(ThreeArchives());
-    c.edit(stream, MapStream(stream));
+    c.Edit(stream, MapStream(stream));
     WriteSegments(CutSegmentStream(stream, {5000, {}}));
     std::string message = RunExpectingFailure();
-    if (c.message.back() == '*')
-      EXPECT_EQ(message.substr(0, c.message.size() - 1), c.message.substr(0, c.message.size() - 1)) << message;
-    else
-      EXPECT_EQ(message, c.message);
+    EXPECT_TRUE(testing::MessageMatches(message, c.Message)) << message;
     EXPECT_TRUE(dialogs.Boxes.empty());
     EXPECT_TRUE(TempLeftovers().empty());
   }

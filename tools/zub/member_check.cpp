@@ -9,7 +9,6 @@
 
 namespace zub {
 
-const char* const kNotInScanList = "not in the scan list: the setup program never expands it";
 const char* const kBeyondTotal = "comes after the archive's TotalSize is reached: the setup program never writes it";
 
 namespace {
@@ -20,6 +19,16 @@ std::string Sums(uint32_t stored, uint32_t computed) {
   return buf;
 }
 
+// A finding and what the setup program does about it, which matters only
+// where it expands the member at all.
+std::string Problem(const DistMember& m, const std::string& finding, const std::string& setupDoes) {
+  if (!m.Selected) return finding + "; not in the scan list: the setup program never expands it";
+  if (m.BeyondTotal) return finding + "; after the archive's TotalSize: the setup program never reaches it";
+  return finding + ": " + setupDoes;
+}
+
+std::string StopsWith(const Exception& e) { return "the setup program stops with \"" + e.Message() + "\""; }
+
 }  // namespace
 
 std::string DecodeRefusal(const DistMember& m) {
@@ -27,18 +36,16 @@ std::string DecodeRefusal(const DistMember& m) {
   try {
     if (ExpansionAction(h, m.Name, nullptr, false) == MemberAction::NothingDecodes) {
       const CompressionMethod* method = FindMethod(h.Method);
-      return method ? "method " + std::string(method->Name) +
-                          ": decoded only by an application's own code; the setup program passes over it"
-                    : MethodName(h.Method) + ", which no decoder knows: the setup program passes over it";
+      return Problem(m,
+                     method ? "method " + std::string(method->Name) + ", decoded only by an application's own code"
+                            : MethodName(h.Method) + ", which no decoder knows",
+                     "the setup program passes over it");
     }
   } catch (const EInvalidHeader& e) {
-    return "negative size: the setup program stops with \"" + e.Message() + "\"";
+    return Problem(m, "negative size", StopsWith(e));
   } catch (const EUnsafeMemberName&) {
-    return "the name leaves the target directory: the setup program refuses to expand it";
+    return Problem(m, "the name leaves the target directory", "the setup program refuses to expand it");
   }
-  if (h.CompressedSize > m.Available)
-    return "packed size " + std::to_string(h.CompressedSize) + " runs past the end of the archive (" +
-           std::to_string(m.Available) + " bytes left)";
   return "";
 }
 
@@ -50,6 +57,11 @@ std::vector<std::string> CheckMember(const DistMember& m, Stream& data, Stream& 
     problems.push_back(refusal);
     return problems;
   }
+  if (h.CompressedSize > m.Available)
+    problems.push_back(Problem(m,
+                               "packed size " + std::to_string(h.CompressedSize) +
+                                   " runs past the end of the archive (" + std::to_string(m.Available) + " bytes left)",
+                               "the setup program decodes the bytes there are"));
 
   MemberDecodeOptions options;  // no key: what the setup program has
   MemberDecodeResult decoded;
@@ -57,28 +69,30 @@ std::vector<std::string> CheckMember(const DistMember& m, Stream& data, Stream& 
     decoded = DecodeMemberData(target, data, h, options);
     CheckMemberSum(h, decoded.Sum, options.Key);
   } catch (const EInvalidKey&) {
-    problems.push_back("locked: the setup program cannot expand it without a key");
+    problems.push_back(Problem(m, "locked", "the setup program cannot expand it without a key"));
     return problems;
-  } catch (const EBadChecksum&) {
-    problems.push_back("bad checksum (" + Sums(static_cast<uint32_t>(h.Checksum), decoded.Sum) + ")");
+  } catch (const EBadChecksum& e) {
+    problems.push_back(Problem(m, "bad checksum (" + Sums(static_cast<uint32_t>(h.Checksum), decoded.Sum) + ")", StopsWith(e)));
     return problems;
   } catch (const ELZHBadDecodeTable& e) {
-    problems.push_back("damaged coded data: the setup program stops with \"" + e.Message() + "\"");
+    problems.push_back(Problem(m, "damaged coded data", StopsWith(e)));
     return problems;
-  } catch (const EReadError&) {
-    problems.push_back("stored data cut short: the setup program stops with \"Stream read error\"");
+  } catch (const EReadError& e) {
+    problems.push_back(Problem(m, "stored data cut short", StopsWith(e)));
     return problems;
   }
 
   // The setup program tests no sum of a stored member, and copies it whatever its size says.
   if (h.Method == coNone && h.Lock <= 0) {
     if (h.CompressedSize != h.ExpandedSize)
-      problems.push_back("stored with " + std::to_string(h.CompressedSize) + " bytes but sized " +
-                         std::to_string(h.ExpandedSize) + ": the setup program does not check that and writes the " +
-                         std::to_string(h.CompressedSize) + " stored bytes");
+      problems.push_back(Problem(m, "stored with " + std::to_string(h.CompressedSize) + " bytes but sized " +
+                                        std::to_string(h.ExpandedSize),
+                                 "the setup program does not check that and writes the " +
+                                     std::to_string(h.CompressedSize) + " stored bytes"));
     if (decoded.Sum != static_cast<uint32_t>(h.Checksum))
-      problems.push_back("bad checksum of a stored member (" + Sums(static_cast<uint32_t>(h.Checksum), decoded.Sum) +
-                         "): the setup program does not test it and installs the damaged file");
+      problems.push_back(Problem(m, "bad checksum of a stored member (" +
+                                        Sums(static_cast<uint32_t>(h.Checksum), decoded.Sum) + ")",
+                                 "the setup program does not test it and installs the damaged file"));
   }
   return problems;
 }

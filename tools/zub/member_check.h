@@ -45,8 +45,7 @@ class CheckingVisitor : public DistVisitor {
 // before a break that ends the walk (which then passes on).
 void WalkAndReport(const DistLocation& where, CheckingVisitor& visitor, Progress& progress);
 
-// Said of members that the setup program never expands.
-extern const char* const kNotInScanList;
+// Said of a selected member that the setup program never writes.
 extern const char* const kBeyondTotal;
 
 }  // namespace zub

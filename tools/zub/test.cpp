@@ -34,8 +34,7 @@ class TestVisitor : public CheckingVisitor {
     NullStream sink;
     std::vector<std::string> problems = CheckMember(m, data, sink);
     if (m.BeyondTotal && m.Selected) problems.push_back(kBeyondTotal);
-    for (const std::string& p : problems)
-      Failures.push_back(MemberPlace(arc, m) + ": " + p + (m.Selected ? "" : std::string("; ") + kNotInScanList));
+    for (const std::string& p : problems) Failures.push_back(MemberPlace(arc, m) + ": " + p);
     bytes_ += sink.Written();
     progress_.Show("testing " + (m.Segment.empty() ? "" : m.Segment + " ") + std::to_string(bytes_ >> 20) + " MB");
   }
