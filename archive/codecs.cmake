@@ -6,6 +6,8 @@ set(ZUB_ARCHIVE_CODEC_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/huffman_adaptive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lh5_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lh5_encoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lh5_block_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lh5_parser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lzh_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lzh_encoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rle_decoder.cpp
