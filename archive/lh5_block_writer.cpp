@@ -123,10 +123,7 @@ void BlockWriter::WriteLengths(const uint8_t* lengths, int count, int countBits,
 void BlockWriter::WriteBlock(const Token* tokens, size_t count) {
   uint32_t literalCounts[kLiteralSymbols] = {};
   uint32_t distanceCounts[kDistanceSymbols] = {};
-  for (size_t t = 0; t < count; ++t) {
-    ++literalCounts[tokens[t].symbol];
-    if (tokens[t].symbol >= 256) ++distanceCounts[DistanceSymbol(tokens[t].distance)];
-  }
+  CountSymbols(tokens, count, literalCounts, distanceCounts);
   uint8_t literalLengths[kLiteralSymbols];
   uint8_t distanceLengths[kDistanceSymbols];
   MakeCodeLengths(literalCounts, kLiteralSymbols, kMaxCodeLength, literalLengths);

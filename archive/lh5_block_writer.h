@@ -35,6 +35,14 @@ inline int DistanceSymbol(unsigned d) {
 #endif
 }
 
+// Adds the tokens' literal-and-length symbols and distance codes to the counts.
+inline void CountSymbols(const Token* tokens, size_t count, uint32_t* literalCounts, uint32_t* distanceCounts) {
+  for (size_t t = 0; t < count; ++t) {
+    ++literalCounts[tokens[t].symbol];
+    if (tokens[t].symbol >= 256) ++distanceCounts[DistanceSymbol(tokens[t].distance)];
+  }
+}
+
 class BlockWriter {
  public:
   explicit BlockWriter(Stream& output) : bits_(output) {}

@@ -49,10 +49,7 @@ void SegmentParser::Parse(int n, std::vector<Token>& out) {
 void SegmentParser::Learn(const Token* tokens, size_t count) {
   uint32_t literalCounts[kLiteralSymbols] = {};
   uint32_t distanceCounts[kDistanceSymbols] = {};
-  for (size_t t = 0; t < count; ++t) {
-    ++literalCounts[tokens[t].symbol];
-    if (tokens[t].symbol >= 256) ++distanceCounts[DistanceSymbol(tokens[t].distance)];
-  }
+  CountSymbols(tokens, count, literalCounts, distanceCounts);
   last_.FromCounts(literalCounts, distanceCounts);
 }
 
