@@ -94,6 +94,7 @@ class Lh5Decoder {
     return j == 0 ? 0 : (1u << (j - 1)) + TakeBits(static_cast<int>(j) - 1);
   }
   void ReadBlockHeader();
+  int ReadLengthCount(HuffmanDecodeTable& table, int symbols, int width);
   void ReadAuxLengths(HuffmanDecodeTable& table, int count, int width, int special);
   void ReadLiteralLengths();
 
@@ -159,15 +160,23 @@ uint32_t Lh5Decoder::Walk(const HuffmanDecodeTable& table, uint32_t e) const {
   return e;
 }
 
-void Lh5Decoder::ReadAuxLengths(HuffmanDecodeTable& table, int count, int width, int special) {
+// How many code lengths follow. A count of 0 is followed by the one symbol the
+// code has, which then costs no bits; the table is set and 0 returned.
+int Lh5Decoder::ReadLengthCount(HuffmanDecodeTable& table, int symbols, int width) {
   int n = static_cast<int>(TakeBits(width));
   if (n == 0) {
     int c = static_cast<int>(TakeBits(width));
-    if (c >= count) BadTable();
-    table.SetConstant(count, c);
-    return;
+    if (c >= symbols) BadTable();
+    table.SetConstant(symbols, c);
+    return 0;
   }
-  if (n > count) BadTable();
+  if (n > symbols) BadTable();
+  return n;
+}
+
+void Lh5Decoder::ReadAuxLengths(HuffmanDecodeTable& table, int count, int width, int special) {
+  const int n = ReadLengthCount(table, count, width);
+  if (n == 0) return;
   uint8_t lengths[kCodeLengthSymbols] = {};
   int i = 0;
   while (i < n) {
@@ -190,14 +199,8 @@ void Lh5Decoder::ReadAuxLengths(HuffmanDecodeTable& table, int count, int width,
 }
 
 void Lh5Decoder::ReadLiteralLengths() {
-  int n = static_cast<int>(TakeBits(kLiteralCountBits));
-  if (n == 0) {
-    int c = static_cast<int>(TakeBits(kLiteralCountBits));
-    if (c >= kLiteralSymbols) BadTable();
-    literals_.SetConstant(kLiteralSymbols, c);
-    return;
-  }
-  if (n > kLiteralSymbols) BadTable();
+  const int n = ReadLengthCount(literals_, kLiteralSymbols, kLiteralCountBits);
+  if (n == 0) return;
   uint8_t lengths[kLiteralSymbols] = {};
   int i = 0;
   while (i < n) {

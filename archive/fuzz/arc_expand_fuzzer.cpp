@@ -20,17 +20,10 @@ using namespace zub;
 constexpr int64_t kOutputCap = 1 << 20;
 const char kArchiveName[] = "\\fuzz\\input.arc";
 
-class MemoryFile : public FileStream {
+// A named file of a given size with a position in it.
+class FuzzFile : public FileStream {
  public:
-  MemoryFile(const uint8_t* data, size_t size, std::string name) : data_(data), size_(size), name_(std::move(name)) {}
-  int32_t Read(void* buffer, int32_t count) override {
-    if (count <= 0 || position_ >= static_cast<int64_t>(size_)) return 0;
-    int64_t n = std::min<int64_t>(count, static_cast<int64_t>(size_) - position_);
-    std::memcpy(buffer, data_ + position_, static_cast<size_t>(n));
-    position_ += n;
-    return static_cast<int32_t>(n);
-  }
-  int32_t Write(const void*, int32_t) override { return 0; }
+  explicit FuzzFile(std::string name) : name_(std::move(name)) {}
   int64_t Seek(int64_t offset, SeekOrigin origin) override {
     int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? position_ : size_;
     if (base + offset >= 0) position_ = base + offset;
@@ -39,17 +32,35 @@ class MemoryFile : public FileStream {
   bool SetDosFileTime(uint32_t) override { return true; }
   std::string FileName() const override { return name_; }
 
- private:
-  const uint8_t* data_;
-  size_t size_;
+ protected:
   std::string name_;
+  int64_t size_ = 0;
   int64_t position_ = 0;
 };
 
-// Counts what is written and keeps none of it.
-class SinkFile : public FileStream {
+// The fuzzer's input as a read-only file.
+class MemoryFile : public FuzzFile {
  public:
-  explicit SinkFile(std::string name) : name_(std::move(name)) {}
+  MemoryFile(const uint8_t* data, size_t size, std::string name) : FuzzFile(std::move(name)), data_(data) {
+    size_ = static_cast<int64_t>(size);
+  }
+  int32_t Read(void* buffer, int32_t count) override {
+    if (count <= 0 || position_ >= size_) return 0;
+    int64_t n = std::min<int64_t>(count, size_ - position_);
+    std::memcpy(buffer, data_ + position_, static_cast<size_t>(n));
+    position_ += n;
+    return static_cast<int32_t>(n);
+  }
+  int32_t Write(const void*, int32_t) override { return 0; }
+
+ private:
+  const uint8_t* data_;
+};
+
+// Counts what is written and keeps none of it.
+class SinkFile : public FuzzFile {
+ public:
+  using FuzzFile::FuzzFile;
   int32_t Read(void*, int32_t) override { return 0; }
   int32_t Write(const void*, int32_t count) override {
     if (count <= 0) return 0;
@@ -58,18 +69,6 @@ class SinkFile : public FileStream {
     position_ += count;
     return count;
   }
-  int64_t Seek(int64_t offset, SeekOrigin origin) override {
-    int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? position_ : size_;
-    if (base + offset >= 0) position_ = base + offset;
-    return position_;
-  }
-  bool SetDosFileTime(uint32_t) override { return true; }
-  std::string FileName() const override { return name_; }
-
- private:
-  std::string name_;
-  int64_t size_ = 0;
-  int64_t position_ = 0;
 };
 
 class MemoryFileSystem : public FileSystem {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "archive/arc_writer.h"
+#include "archive/tests/arc_test_util.h"
 #include "base/file_system.h"
 #include "base/little_endian.h"
 #include "base/path.h"
@@ -29,6 +30,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using testing::MapStream;
+using testing::MemberDef;
+using testing::RawHeader;
 using testing::StreamMap;
 using testing::TempDir;
 
@@ -72,22 +75,8 @@ std::string Stored(const std::vector<std::pair<std::string, std::string>>& membe
 
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-TMemberHeader RawHeader(const std::string& name, uint8_t method, int32_t expanded, int32_t packed, uint32_t checksum,
-                        int32_t lock = 0) {
-  TMemberHeader h;
-  h.NameLength = static_cast<int16_t>(name.size());
-  h.FileDate = 0x28210000;
-  h.FileAttr = faArchive;
-  h.ExpandedSize = expanded;
-  h.CompressedSize = packed;
-  h.Method = method;
-  h.Checksum = static_cast<int32_t>(checksum);
-  h.Lock = lock;
-  return h;
-}
-
-uint32_t SumOf(const std::string& s) {
-  uint32_t sum = 0;
+int32_t SumOf(const std::string& s) {
+  int32_t sum = 0;
   for (unsigned char c : s) sum += c;
   return sum;
 }
@@ -100,15 +89,6 @@ Bytes Archive(const std::function<void(TArcWriter&)>& add, int32_t totalSize = -
   if (totalSize >= 0) w.SetTotalSize(totalSize);
   w.Finish();
   return out.Data();
-}
-
-TArcMemberDef Def(const std::string& name, TCompressionMethod method = coLZH5, int32_t lock = 0) {
-  TArcMemberDef def;
-  def.Name = name;
-  def.Method = method;
-  def.FileDate = 0x28210000;
-  def.Lock = lock;
-  return def;
 }
 
 std::string Text(size_t size) {
@@ -197,7 +177,7 @@ std::vector<Shape> Shapes() {
                       Bytes data = Archive([&](TArcWriter& w) {
                         for (int i = 0; i < 3000; ++i) {
                           names.push_back("file" + std::to_string(i) + ".txt");
-                          w.AddBytes(Def(names.back(), coNone), std::to_string(i));
+                          w.AddBytes(MemberDef(names.back(), coNone), std::to_string(i));
                         }
                       });
                       WriteStream(dir, BuildSegmentStream({OneArchive(data, names)}), {3000, {}});
@@ -209,7 +189,7 @@ std::vector<Shape> Shapes() {
                       a.RecordLen = 8000;
                       std::string list;
                       while (list.size() <= 4u * 1024 * 1024) list += "a.txt" + std::string(7995, '\0');
-                      a.ScanListData = Archive([&](TArcWriter& w) { w.AddBytes(Def("scan.lst", coRLE), list); });
+                      a.ScanListData = Archive([&](TArcWriter& w) { w.AddBytes(MemberDef("scan.lst", coRLE), list); });
                       WriteStream(dir, BuildSegmentStream({a}));
                     },
                     "", true});
@@ -217,7 +197,7 @@ std::vector<Shape> Shapes() {
   // Damage in members that both readers reject.
   shapes.push_back({"coded member damaged",
                     [](const std::string& dir) {
-                      Bytes data = Archive([](TArcWriter& w) { w.AddBytes(Def("t.txt"), Text(30000)); });
+                      Bytes data = Archive([](TArcWriter& w) { w.AddBytes(MemberDef("t.txt", coLZH5), Text(30000)); });
                       data[data.size() - 40] ^= 0x55;
                       WriteStream(dir, BuildSegmentStream({OneArchive(data, {"t.txt"})}));
                     },
@@ -226,7 +206,7 @@ std::vector<Shape> Shapes() {
                     [](const std::string& dir) {
                       MemoryStream out;
                       TArcWriter w(out, "LH5", 0x1234);
-                      w.AddBytes(Def("locked.txt", coLZH5, 1), Text(3000));
+                      w.AddBytes(MemberDef("locked.txt", coLZH5, 1), Text(3000));
                       w.Finish();
                       WriteStream(dir, BuildSegmentStream({OneArchive(out.Data(), {"locked.txt"})}));
                     },
@@ -240,7 +220,12 @@ std::vector<Shape> Shapes() {
   shapes.push_back({"member with a negative size",
                     [](const std::string& dir) {
                       Bytes data = Archive(
-                          [](TArcWriter& w) { w.AddRaw(RawHeader("neg.txt", coNone, -5, 3, 0), "neg.txt", "abc"); }, 10);
+                          [](TArcWriter& w) { 
+                            TMemberHeader h = RawHeader("neg.txt", "abc", coNone, 0);
+                            h.ExpandedSize = -5;
+                            w.AddRaw(h, "neg.txt", "abc");
+                          },
+                          10);
                       WriteStream(dir, BuildSegmentStream({OneArchive(data, {"neg.txt"})}));
                     },
                     "", false});
@@ -264,7 +249,7 @@ std::vector<Shape> Shapes() {
   shapes.push_back({"stored member with a bad checksum",
                     [](const std::string& dir) {
                       Bytes data = Archive([](TArcWriter& w) {
-                        w.AddRaw(RawHeader("s.txt", coNone, 5, 5, SumOf("hello") + 1), "s.txt", "hello");
+                        w.AddRaw(RawHeader("s.txt", "hello", coNone, SumOf("hello") + 1), "s.txt", "hello");
                       });
                       WriteStream(dir, BuildSegmentStream({OneArchive(data, {"s.txt"})}));
                     },
@@ -272,7 +257,7 @@ std::vector<Shape> Shapes() {
   shapes.push_back({"stored member shorter than its size",
                     [](const std::string& dir) {
                       Bytes data = Archive([](TArcWriter& w) {
-                        w.AddRaw(RawHeader("s.txt", coNone, 7, 5, SumOf("hello")), "s.txt", "hello");
+                        w.AddRaw(RawHeader("s.txt", "hello", coNone, SumOf("hello"), 0, 7), "s.txt", "hello");
                       });
                       WriteStream(dir, BuildSegmentStream({OneArchive(data, {"s.txt"})}));
                     },
@@ -280,8 +265,8 @@ std::vector<Shape> Shapes() {
   shapes.push_back({"member after the archive's total",
                     [](const std::string& dir) {
                       Bytes data = Archive([](TArcWriter& w) {
-                        w.AddBytes(Def("full.txt", coNone), "some bytes");
-                        w.AddBytes(Def("empty.txt", coNone), "");
+                        w.AddBytes(MemberDef("full.txt", coNone), "some bytes");
+                        w.AddBytes(MemberDef("empty.txt", coNone), "");
                       });
                       WriteStream(dir, BuildSegmentStream({OneArchive(data, {"full.txt", "empty.txt"})}));
                     },
@@ -295,8 +280,8 @@ std::vector<Shape> Shapes() {
   shapes.push_back({"damaged member outside the scan list",
                     [](const std::string& dir) {
                       Bytes data = Archive([](TArcWriter& w) {
-                        w.AddBytes(Def("a.txt"), Text(2000));
-                        w.AddRaw(RawHeader("junk.bin", coLZH5, 100, 4, 0), "junk.bin", "\x01\x02\x03\x04");
+                        w.AddBytes(MemberDef("a.txt", coLZH5), Text(2000));
+                        w.AddRaw(RawHeader("junk.bin", "\x01\x02\x03\x04", coLZH5, 0, 0, 100), "junk.bin", "\x01\x02\x03\x04");
                       });
                       WriteStream(dir, BuildSegmentStream({OneArchive(data, {"a.txt"})}));
                     },
@@ -304,17 +289,17 @@ std::vector<Shape> Shapes() {
   shapes.push_back({"member of an unknown method",
                     [](const std::string& dir) {
                       Bytes data = Archive([](TArcWriter& w) {
-                        w.AddBytes(Def("a.txt", coNone), "a");
-                        w.AddRaw(RawHeader("odd.bin", 9, 3, 3, SumOf("odd")), "odd.bin", "odd");
+                        w.AddBytes(MemberDef("a.txt", coNone), "a");
+                        w.AddRaw(RawHeader("odd.bin", "odd", 9, SumOf("odd")), "odd.bin", "odd");
                       });
                       WriteStream(dir, BuildSegmentStream({OneArchive(data, {"a.txt", "odd.bin"})}));
                     },
                     "the setup program passes over it", true});
   shapes.push_back({"member header cut short by the archive's end",
                     [](const std::string& dir) {
-                      Bytes data = Archive([](TArcWriter& w) { w.AddBytes(Def("a.txt", coNone), "a"); });
+                      Bytes data = Archive([](TArcWriter& w) { w.AddBytes(MemberDef("a.txt", coNone), "a"); });
                       uint8_t raw[kMemberHeaderSize];
-                      PackMemberHeader(RawHeader("cut-name.txt", coNone, 1, 1, 'b'), raw);
+                      PackMemberHeader(RawHeader("cut-name.txt", "b", coNone, 'b'), raw);
                       data.insert(data.end(), raw, raw + kMemberHeaderSize);
                       data.insert(data.end(), {'c', 'u', 't'});
                       WriteStream(dir, BuildSegmentStream({OneArchive(data, {"a.txt"})}));
