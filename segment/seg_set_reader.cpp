@@ -12,6 +12,7 @@ namespace zub {
 namespace {
 
 std::string TextUpToNul(const uint8_t* data, size_t max) {
+  if (max == 0) return std::string();
   const void* nul = std::memchr(data, 0, max);
   size_t len = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - data) : max;
   return std::string(reinterpret_cast<const char*>(data), len);
