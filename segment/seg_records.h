@@ -59,6 +59,10 @@ struct TSegArcHeader {
 // True when the record's four-letter Id equals id (case-sensitive).
 bool HasId(const char (&recordId)[4], const char* id);
 
+// The setup program names its segment files with three digits and refuses a
+// set of more segments than that.
+constexpr int kMaxSegments = 999;
+
 // File name of segment number: base "." ext, or the number with at least three digits.
 std::string SegmentFileName(const std::string& baseName, const std::string& ext, uint32_t number);
 // Directory (one trailing backslash dropped) "\" name: a:\ and a: give the same path.

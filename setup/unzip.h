@@ -45,7 +45,4 @@ class TUnzip : public ui::TForm {
   TMainSetup& main_;
 };
 
-// Segment files are named with three digits; a larger set is refused.
-constexpr int kMaxSegments = 999;
-
 }  // namespace zub

@@ -26,6 +26,9 @@ class DistributionMount : public SegmentMount {
 
   std::unique_ptr<Stream> Open(uint16_t number) override {
     const std::string name = SegmentName(number);
+    if (number > kMaxSegments)
+      throw EDistError(name + ": the set goes on past " + SegmentName(kMaxSegments) +
+                       ", and the setup program reads no more than " + std::to_string(kMaxSegments) + " disks");
     const std::string path = SegmentFilePath(dir_, name);
     const SegmentProbe probe = ProbeSegmentFile(path, number, ShareMode::DenyWrite);
     switch (probe.State) {

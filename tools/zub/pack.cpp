@@ -278,8 +278,9 @@ int RunPack(const std::vector<std::string>& argv) {
     }
     // The set's records count archives and segments in 16 bits.
     if (archives.size() > 65535) throw EDistError("more than 65535 payload directories: a set holds at most 65535 archives");
-    if (layout.CutPoints.size() + 1 > 65535)
-      throw EDistError("more than 65535 segments: choose a larger --disk-size");
+    if (layout.CutPoints.size() + 1 > static_cast<size_t>(kMaxSegments))
+      throw EDistError("more than " + std::to_string(kMaxSegments) +
+                       " segments, which the setup program does not read: choose a larger --disk-size");
     progress.Show("writing segments");
     std::vector<std::string> written = WriteSegmentSet(dist, "disk", archives, layout);
     progress.Clear();

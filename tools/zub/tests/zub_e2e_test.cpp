@@ -492,6 +492,45 @@ TEST_F(ZubTest, TestReportsWhatTheSetupProgramCannotExpand) {
   EXPECT_NE(l.Out.find("locked"), std::string::npos) << l.Out;
 }
 
+// The setup program reads at most 999 disks: pack makes no more, and test
+// refuses a set that goes on past them.
+TEST_F(ZubTest, SetsOfMoreSegmentsThanTheSetupProgramReadsAreRefused) {
+  using namespace zub;
+  TSegSetArchive a;
+  a.Template = "c:\\app\\*.*";
+  a.ScanNames = {"noise.bin"};
+  {
+    MemoryStream arc;
+    TArcWriter w(arc, "NON");
+    TArcMemberDef def;
+    def.Name = "noise.bin";
+    def.Method = coNone;
+    w.AddBytes(def, Random(1200, 11));
+    w.Finish();
+    a.ArchiveData = arc.Data();
+  }
+  TSegLayout layout;
+  for (int64_t cut = 1; cut <= 1000; ++cut) layout.CutPoints.push_back(cut);
+  fs::path dist = root_ / "dist";
+  fs::create_directories(dist);
+  WriteSegmentSet(CorePath(dist.string()), "disk", {a}, layout);
+  ASSERT_TRUE(fs::exists(dist / "disk.1000"));
+  Result t = Zub("test " + Quote(dist.string()) + " -q");
+  EXPECT_EQ(t.Exit, 1);
+  EXPECT_NE(t.Err.find("disk.1000: the set goes on past disk.999, and the setup program reads no more than 999 disks"),
+            std::string::npos)
+      << t.Err;
+
+  fs::path payload = root_ / "payload";
+  Spit(payload / "install.cfg", "[Setup - Main]\r\nInstall Dir=X\r\n[Directories]\r\n1=<INSTALLDIR>~\r\n");
+  Spit(payload / "license.txt", "licence");
+  Spit(payload / "noise.bin", Random(600000, 12));
+  Result p = Pack(payload, root_ / "many", "--disk-size 512");
+  EXPECT_EQ(p.Exit, 1);
+  EXPECT_NE(p.Err.find("more than 999 segments"), std::string::npos) << p.Err;
+  EXPECT_FALSE(fs::exists(root_ / "many" / "disk.001"));
+}
+
 TEST_F(ZubTest, UsageErrorsAndHelp) {
   for (const char* cmd : {"pack", "list", "test", "extract", "script"}) {
     SCOPED_TRACE(cmd);
