@@ -162,7 +162,16 @@ void ReadAheadStream::Settle() {
 }
 
 int64_t ReadAheadStream::Seek(int64_t offset, SeekOrigin origin) {
-  if (origin == SeekOrigin::Current && offset == 0) return innerPos_ - (end_ - pos_);
+  const int64_t here = innerPos_ - (end_ - pos_);
+  if (origin == SeekOrigin::Current && offset == 0) return here;
+  // A move within the block read ahead costs no system call and keeps the block.
+  if (origin != SeekOrigin::End) {
+    const int64_t target = origin == SeekOrigin::Begin ? offset : here + offset;
+    if (target >= innerPos_ - end_ && target <= innerPos_) {
+      pos_ = static_cast<int32_t>(target - (innerPos_ - end_));
+      return target;
+    }
+  }
   Settle();
   innerPos_ = inner_.Seek(offset, origin);
   return innerPos_;

@@ -155,6 +155,66 @@ TEST(ReadAheadStream, FillsReadsWholeStopsAtItsLimitAndGivesBackWhatWasNotTaken)
   }
 }
 
+// Counts the reads and seeks that reach it.
+class CountingSource : public MemoryStream {
+ public:
+  using MemoryStream::MemoryStream;
+  int reads = 0, seeks = 0;
+  int32_t Read(void* buffer, int32_t count) override {
+    ++reads;
+    return MemoryStream::Read(buffer, count);
+  }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
+    if (!(origin == SeekOrigin::Current && offset == 0)) ++seeks;
+    return MemoryStream::Seek(offset, origin);
+  }
+};
+
+TEST(ReadAheadStream, MovesWithinTheBlockReadAheadWithoutTouchingTheInnerStream) {
+  const std::string text = "0123456789abcdefghijklmnopqrstuvwxyz";
+  CountingSource inner(text.data(), text.size());
+  ReadAheadStream s(inner, 100, 16);
+  char got[8] = {};
+  s.Read(got, 2);
+  s.Seek(3, SeekOrigin::Current);
+  s.Read(got, 2);
+  EXPECT_EQ(std::string(got, 2), "56");
+  s.Seek(1, SeekOrigin::Begin);
+  s.Read(got, 2);
+  EXPECT_EQ(std::string(got, 2), "12");
+  s.Seek(16, SeekOrigin::Begin);  // the end of the block: still no seek
+  EXPECT_EQ(inner.reads, 1);
+  EXPECT_EQ(inner.seeks, 0);
+  s.Seek(30, SeekOrigin::Begin);  // past the block
+  s.Read(got, 3);
+  EXPECT_EQ(std::string(got, 3), "uvw");
+  EXPECT_EQ(s.Position(), 33);
+}
+
+TEST(SliceStream, ReadsAndSkipsOnlyItsOwnBytes) {
+  const std::string text = "0123456789abcdefghij";
+  MemoryStream parent(text.data(), text.size());
+  parent.SetPosition(4);
+  char got[16] = {};
+  SliceStream slice(parent, 8);
+  EXPECT_EQ(slice.Read(got, 3), 3);
+  EXPECT_EQ(std::string(got, 3), "456");
+  EXPECT_EQ(slice.Seek(2, SeekOrigin::Current), 5);
+  EXPECT_EQ(slice.Read(got, 16), 3) << "no further than the slice";
+  EXPECT_EQ(std::string(got, 3), "9ab");
+  EXPECT_EQ(parent.Position(), 12);
+  EXPECT_THROW(slice.Seek(1, SeekOrigin::Begin), EReadError) << "forward only";
+
+  parent.SetPosition(0);
+  SliceStream rest(parent, 6);
+  rest.Seek(50, SeekOrigin::Begin);
+  EXPECT_EQ(rest.Position(), 6) << "seeking past the end stops at the end";
+  EXPECT_EQ(parent.Position(), 6);
+  SliceStream negative(parent, -5);
+  EXPECT_EQ(negative.Size(), 0);
+  EXPECT_EQ(negative.Read(got, 4), 0);
+}
+
 TEST(FailureReason, AWriteErrorPutDownToAFullDiskSaysSo) {
   EWriteError plain, full;
   full.DiskFull = true;
