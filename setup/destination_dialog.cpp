@@ -8,7 +8,7 @@ namespace zub {
 
 using namespace ui;
 
-TForm3::TForm3(TMainSetup& mainSetup) : TForm("Form3"), main_(mainSetup) {
+TForm3::TForm3(TMainSetup& mainSetup) : TForm(), main_(mainSetup) {
   SetCaption("Select Directory");
   SetBorderStyle(TFormBorderStyle::Dialog);
   SetStayOnTop(true);

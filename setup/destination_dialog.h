@@ -14,16 +14,16 @@ class TForm3 : public ui::TForm {
  public:
   explicit TForm3(TMainSetup& mainSetup);
 
-  ui::TGroupBox GroupBox1{this, "GroupBox1"};
-  ui::TMemo Memo1{&GroupBox1, "Memo1"};
-  ui::TLabel Label1{this, "Label1"};
-  ui::TEdit Edit1{this, "Edit1"};
-  ui::TLabel Label2{this, "Label2"};
-  ui::TDirectoryListBox DirectoryListBox1{this, "DirectoryListBox1"};
-  ui::TLabel Label3{this, "Label3"};
-  ui::TDriveComboBox DriveComboBox1{this, "DriveComboBox1"};
-  ui::TButton BitBtn1{this, "BitBtn1"};
-  ui::TButton BitBtn2{this, "BitBtn2"};
+  ui::TGroupBox GroupBox1{this};
+  ui::TMemo Memo1{&GroupBox1};
+  ui::TLabel Label1{this};
+  ui::TEdit Edit1{this};
+  ui::TLabel Label2{this};
+  ui::TDirectoryListBox DirectoryListBox1{this};
+  ui::TLabel Label3{this};
+  ui::TDriveComboBox DriveComboBox1{this};
+  ui::TButton BitBtn1{this};
+  ui::TButton BitBtn2{this};
 
   void FormCreate();
   void FormShow();

@@ -85,7 +85,7 @@ void ApplyLook(TRxLabel& label, const HeaderLook& look) {
 
 // ---- the form ----
 
-TMainSetup::TMainSetup(std::vector<std::string> args) : TForm("MainSetup"), args_(std::move(args)) {
+TMainSetup::TMainSetup(std::vector<std::string> args) : TForm(), args_(std::move(args)) {
   SetCaption("Zub 32Bit Installer");
   SetBorderStyle(TFormBorderStyle::None);
   SetNoBorderIcons(true);

@@ -44,14 +44,14 @@ class TMainSetup : public ui::TForm {
   ~TMainSetup() override;
 
   // ---- controls ----
-  ui::TFountainFill MainScreen{this, "MainScreen"};
-  ui::TRxLabel Setup_Header{this, "Setup_Header"};
-  ui::TRxLabel Setup_Header2{this, "Setup_Header2"};
-  ui::TImage Image1{this, "Image1"};
-  ui::TLabel Setup_Copyright{this, "Setup_Copyright"};
-  ui::TPanel bitmapscreen{this, "bitmapscreen"};
-  ui::TRxGIFAnimator Image3{&bitmapscreen, "Image3"};
-  ui::TImage Image4{&bitmapscreen, "Image4"};
+  ui::TFountainFill MainScreen{this};
+  ui::TRxLabel Setup_Header{this};
+  ui::TRxLabel Setup_Header2{this};
+  ui::TImage Image1{this};
+  ui::TLabel Setup_Copyright{this};
+  ui::TPanel bitmapscreen{this};
+  ui::TRxGIFAnimator Image3{&bitmapscreen};
+  ui::TImage Image4{&bitmapscreen};
   ui::TTimer Timer1{1000};
   TWinReboot WinReboot1;
 

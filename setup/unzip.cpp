@@ -15,7 +15,7 @@ namespace zub {
 
 using namespace ui;
 
-TUnzip::TUnzip(TMainSetup& mainSetup) : TForm("Unzip"), main_(mainSetup) {
+TUnzip::TUnzip(TMainSetup& mainSetup) : TForm(), main_(mainSetup) {
   SetCaption("Preparing Zub Setup");
   SetBorderStyle(TFormBorderStyle::ToolWindow);
   SetNoBorderIcons(true);

@@ -19,10 +19,10 @@ class TUnzip : public ui::TForm {
   explicit TUnzip(TMainSetup& mainSetup);
   ~TUnzip() override;
 
-  ui::TLabel Label1{this, "Label1"};
-  ui::TRxGIFAnimator RxGIFAnimator1{this, "RxGIFAnimator1"};
-  ui::TPanel Panel1{this, "Panel1"};
-  ui::TGauge ProgressBar2{&Panel1, "ProgressBar2"};
+  ui::TLabel Label1{this};
+  ui::TRxGIFAnimator RxGIFAnimator1{this};
+  ui::TPanel Panel1{this};
+  ui::TGauge ProgressBar2{&Panel1};
   ui::TTimer Timer1{1000};
   TSegSetReader SegReader1;
 

@@ -45,7 +45,7 @@ void Picture(TImage& image, int left, int top, TPicture picture) {
 
 }  // namespace
 
-TZub::TZub(TMainSetup& mainSetup, TForm3& form3) : TForm("Zub"), main_(mainSetup), form3_(form3) {
+TZub::TZub(TMainSetup& mainSetup, TForm3& form3) : TForm(), main_(mainSetup), form3_(form3) {
   SetCaption("Zub32 - Setup");
   SetBorderStyle(TFormBorderStyle::ToolWindow);
   SetPosition(TPosition::ScreenCenter);

@@ -24,67 +24,67 @@ class TZub : public ui::TForm {
   ~TZub() override;
 
   // ---- the button strip ----
-  ui::TPanel Panel1{this, "Panel1"};
-  ui::TBevel Bevel1{&Panel1, "Bevel1"};
-  ui::TRxSpeedButton cancel{&Panel1, "cancel"};
-  ui::TRxSpeedButton back{&Panel1, "back"};
-  ui::TRxSpeedButton next{&Panel1, "next"};
-  ui::TRxSpeedButton install{&Panel1, "install"};
+  ui::TPanel Panel1{this};
+  ui::TBevel Bevel1{&Panel1};
+  ui::TRxSpeedButton cancel{&Panel1};
+  ui::TRxSpeedButton back{&Panel1};
+  ui::TRxSpeedButton next{&Panel1};
+  ui::TRxSpeedButton install{&Panel1};
 
-  ui::TNotebook Notebook1{this, "Notebook1"};
+  ui::TNotebook Notebook1{this};
   // 0: warning
-  ui::TPage page1{&Notebook1, "page1"};
-  ui::TImage Image1{&page1, "Image1"};
-  ui::TMemo Memo1{&page1, "Memo1"};
+  ui::TPage page1{&Notebook1};
+  ui::TImage Image1{&page1};
+  ui::TMemo Memo1{&page1};
   // 1: licence
-  ui::TPage Page2{&Notebook1, "Page2"};
-  ui::TLabel Label3{&Page2, "Label3"};
-  ui::TMemo Memo3{&Page2, "Memo3"};
-  ui::TPanel Panel2{&Page2, "Panel2"};
-  ui::TLabel Label4{&Panel2, "Label4"};
-  ui::TButton decline{&Panel2, "decline"};
-  ui::TButton accept{&Panel2, "accept"};
+  ui::TPage Page2{&Notebook1};
+  ui::TLabel Label3{&Page2};
+  ui::TMemo Memo3{&Page2};
+  ui::TPanel Panel2{&Page2};
+  ui::TLabel Label4{&Panel2};
+  ui::TButton decline{&Panel2};
+  ui::TButton accept{&Panel2};
   // 2: destination
-  ui::TPage Page3{&Notebook1, "Page3"};
-  ui::TPanel Panel3{&Page3, "Panel3"};
-  ui::TImage Image2{&Panel3, "Image2"};
-  ui::TMemo Memo2{&Page3, "Memo2"};
-  ui::TGroupBox GroupBox1{&Page3, "GroupBox1"};
-  ui::TLabel Label1{&GroupBox1, "Label1"};
-  ui::TButton browse{&GroupBox1, "browse"};
+  ui::TPage Page3{&Notebook1};
+  ui::TPanel Panel3{&Page3};
+  ui::TImage Image2{&Panel3};
+  ui::TMemo Memo2{&Page3};
+  ui::TGroupBox GroupBox1{&Page3};
+  ui::TLabel Label1{&GroupBox1};
+  ui::TButton browse{&GroupBox1};
   // 3: folders and shortcuts
-  ui::TPage Page4{&Notebook1, "Page4"};
-  ui::TImage Image3{&Page4, "Image3"};
-  ui::TLabel Label5{&Page4, "Label5"};
-  ui::TLabel Label6{&Page4, "Label6"};
-  ui::TLabel CreateFolder{&Page4, "CreateFolder"};
-  ui::TCheckBox CheckBox1{&Page4, "CheckBox1"};
-  ui::TCheckBox CheckBox2{&Page4, "CheckBox2"};
-  ui::TLabel Label7{&Page4, "Label7"};
-  ui::TLabel Label8{&Page4, "Label8"};
-  ui::TRxCheckListBox DK{&Page4, "DK"};
-  ui::TRxCheckListBox SM{&Page4, "SM"};
+  ui::TPage Page4{&Notebook1};
+  ui::TImage Image3{&Page4};
+  ui::TLabel Label5{&Page4};
+  ui::TLabel Label6{&Page4};
+  ui::TLabel CreateFolder{&Page4};
+  ui::TCheckBox CheckBox1{&Page4};
+  ui::TCheckBox CheckBox2{&Page4};
+  ui::TLabel Label7{&Page4};
+  ui::TLabel Label8{&Page4};
+  ui::TRxCheckListBox DK{&Page4};
+  ui::TRxCheckListBox SM{&Page4};
   // 4: install type
-  ui::TPage installtype{&Notebook1, "installtype"};
-  ui::TImage Image4{&installtype, "Image4"};
-  ui::TLabel Label9{&installtype, "Label9"};
-  ui::TRadioButton full{&installtype, "full"};
-  ui::TRadioButton min{&installtype, "min"};
+  ui::TPage installtype{&Notebook1};
+  ui::TImage Image4{&installtype};
+  ui::TLabel Label9{&installtype};
+  ui::TRadioButton full{&installtype};
+  ui::TRadioButton min{&installtype};
   // 5: finishing choice and summary
-  ui::TPage Page5{&Notebook1, "Page5"};
-  ui::TImage Image5{&Page5, "Image5"};
-  ui::TLabel Label10{&Page5, "Label10"};
-  ui::TRadioButton RadioButton1{&Page5, "RadioButton1"};
-  ui::TRadioButton RadioButton2{&Page5, "RadioButton2"};
-  ui::TRadioButton reboot{&Page5, "reboot"};
-  ui::TLabel Label2{&Page5, "Label2"};
-  ui::TMemo Memo4{&Page5, "Memo4"};
+  ui::TPage Page5{&Notebook1};
+  ui::TImage Image5{&Page5};
+  ui::TLabel Label10{&Page5};
+  ui::TRadioButton RadioButton1{&Page5};
+  ui::TRadioButton RadioButton2{&Page5};
+  ui::TRadioButton reboot{&Page5};
+  ui::TLabel Label2{&Page5};
+  ui::TMemo Memo4{&Page5};
   // 6: progress
-  ui::TPage installPage{&Notebook1, "install"};
-  ui::TImage Image6{&installPage, "Image6"};
-  ui::TLabel source{&installPage, "source"};
-  ui::TLabel Dest{&installPage, "Dest"};
-  ui::TProgressBar ProgressBar1{&installPage, "ProgressBar1"};
+  ui::TPage installPage{&Notebook1};
+  ui::TImage Image6{&installPage};
+  ui::TLabel source{&installPage};
+  ui::TLabel Dest{&installPage};
+  ui::TProgressBar ProgressBar1{&installPage};
 
   TShortcuts Shortcuts1;
 

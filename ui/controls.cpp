@@ -10,7 +10,7 @@ namespace zub::ui {
 
 // ---- TControl ----
 
-TControl::TControl(TContainer* parent, std::string name) : parent_(parent), name_(std::move(name)) {
+TControl::TControl(TContainer* parent) : parent_(parent) {
   if (parent_) parent_->controls_.push_back(this);
   if (parent_ && parent_->Peer && App().HasBackend()) App().GetBackend().AttachControl(*this);
 }
@@ -90,24 +90,9 @@ TContainer::~TContainer() {
   for (TControl* c : controls_) c->parent_ = nullptr;
 }
 
-void TContainer::ForEachControl(const std::function<void(TControl&)>& f) const {
-  for (TControl* c : controls_) {
-    f(*c);
-    if (auto* sub = dynamic_cast<TContainer*>(c)) sub->ForEachControl(f);
-  }
-}
-
-TControl* TContainer::FindControl(const std::string& name) const {
-  TControl* found = nullptr;
-  ForEachControl([&](TControl& c) {
-    if (!found && c.Name() == name) found = &c;
-  });
-  return found;
-}
-
 // ---- labels ----
 
-TLabel::TLabel(TContainer* parent, std::string name) : TControl(parent, std::move(name)) {
+TLabel::TLabel(TContainer* parent) : TControl(parent) {
   SetColor(clBtnFace);
 }
 
@@ -120,11 +105,11 @@ void TLabel::AdjustSize() {
   SetHeight(h);
 }
 
-TRxLabel::TRxLabel(TContainer* parent, std::string name) : TLabel(parent, std::move(name)) {}
+TRxLabel::TRxLabel(TContainer* parent) : TLabel(parent) {}
 
 // ---- pictures ----
 
-TImage::TImage(TContainer* parent, std::string name) : TControl(parent, std::move(name)) {
+TImage::TImage(TContainer* parent) : TControl(parent) {
   SetWidth(105);
   SetHeight(105);
 }
@@ -143,8 +128,8 @@ void TImage::AdjustSize() {
   }
 }
 
-TRxGIFAnimator::TRxGIFAnimator(TContainer* parent, std::string name)
-    : TControl(parent, std::move(name)), timer_(std::make_unique<TTimer>(100)) {
+TRxGIFAnimator::TRxGIFAnimator(TContainer* parent)
+    : TControl(parent), timer_(std::make_unique<TTimer>(100)) {
   timer_->OnTimer = [this] {
     int n = image_.FrameCount();
     if (n <= 1) return;
@@ -201,11 +186,11 @@ void TRxGIFAnimator::AdjustSize() {
   }
 }
 
-TPanel::TPanel(TContainer* parent, std::string name) : TContainer(parent, std::move(name)) {}
+TPanel::TPanel(TContainer* parent) : TContainer(parent) {}
 
 // ---- gauge ----
 
-TGauge::TGauge(TContainer* parent, std::string name) : TControl(parent, std::move(name)) {}
+TGauge::TGauge(TContainer* parent) : TControl(parent) {}
 
 void TGauge::SetMaxValue(int value) {
   max_ = value;
@@ -226,7 +211,7 @@ int TGauge::PercentDone() const {
   return static_cast<int>(static_cast<long long>(progress_ - MinValue()) * 100 / span);
 }
 
-TFountainFill::TFountainFill(TContainer* parent, std::string name) : TControl(parent, std::move(name)) {}
+TFountainFill::TFountainFill(TContainer* parent) : TControl(parent) {}
 
 // ---- windowed controls ----
 
@@ -317,8 +302,8 @@ void TStrings::LoadFromFile(const std::string& path) {
   SetText(text);
 }
 
-TMemo::TMemo(TContainer* parent, std::string name)
-    : TControl(parent, std::move(name)), Lines([this] { Changed(); }) {
+TMemo::TMemo(TContainer* parent)
+    : TControl(parent), Lines([this] { Changed(); }) {
   SetColor(clWindow);
 }
 
@@ -335,8 +320,8 @@ void TEdit::SetText(const std::string& text) {
   if (OnChange) OnChange();
 }
 
-TListBox::TListBox(TContainer* parent, std::string name)
-    : TControl(parent, std::move(name)), Items([this] {
+TListBox::TListBox(TContainer* parent)
+    : TControl(parent), Items([this] {
         if (itemIndex_ >= Items.Count()) itemIndex_ = -1;
         ItemsChanged();
         Changed();
@@ -351,7 +336,7 @@ void TListBox::SetItemIndex(int index) {
   if (OnChange) OnChange();
 }
 
-TRxCheckListBox::TRxCheckListBox(TContainer* parent, std::string name) : TListBox(parent, std::move(name)) {}
+TRxCheckListBox::TRxCheckListBox(TContainer* parent) : TListBox(parent) {}
 
 void TRxCheckListBox::ItemsChanged() {
   // New items come unticked; ticks of removed items go with them.

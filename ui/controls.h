@@ -68,18 +68,15 @@ class ControlPeer {
 
 class TControl {
  public:
-  TControl(TContainer* parent, std::string name);
+  explicit TControl(TContainer* parent);
   virtual ~TControl();
   TControl(const TControl&) = delete;
   TControl& operator=(const TControl&) = delete;
 
-  // The class name the platform would report, for records and debugging.
-  virtual const char* ClassName() const = 0;
   // Controls with a window of their own (buttons, edits, lists, containers);
   // the others are drawn by their parent.
   virtual bool Windowed() const { return false; }
 
-  const std::string& Name() const { return name_; }
   TContainer* Parent() const { return parent_; }
   TForm* OwnerForm() const;
 
@@ -123,7 +120,6 @@ class TControl {
  private:
   friend class TContainer;
   TContainer* parent_;
-  std::string name_;
   bool adjusting_ = false;
 };
 
@@ -135,9 +131,6 @@ class TContainer : public TControl {
   ~TContainer() override;
   bool Windowed() const override { return true; }
   const std::vector<TControl*>& Controls() const { return controls_; }
-  // Every control below this one, depth first.
-  void ForEachControl(const std::function<void(TControl&)>& f) const;
-  TControl* FindControl(const std::string& name) const;
 
  private:
   friend class TControl;
@@ -147,8 +140,7 @@ class TContainer : public TControl {
 // Plain text label, drawn by its parent.
 class TLabel : public TControl {
  public:
-  TLabel(TContainer* parent, std::string name);
-  const char* ClassName() const override { return "TLabel"; }
+  explicit TLabel(TContainer* parent);
   ZUB_UI_PROPERTY(TAlignment, Alignment, TAlignment::LeftJustify)
   ZUB_UI_PROPERTY(bool, AutoSize, true)
   ZUB_UI_PROPERTY(bool, WordWrap, false)
@@ -165,8 +157,7 @@ class TLabel : public TControl {
 // pixels away, under the text itself.
 class TRxLabel : public TLabel {
  public:
-  TRxLabel(TContainer* parent, std::string name);
-  const char* ClassName() const override { return "TRxLabel"; }
+  explicit TRxLabel(TContainer* parent);
   ZUB_UI_PROPERTY(TColor, ShadowColor, clBtnHighlight)
   ZUB_UI_PROPERTY(int, ShadowSize, 1)
   ZUB_UI_PROPERTY(TShadowPosition, ShadowPos, TShadowPosition::LeftTop)
@@ -179,8 +170,7 @@ class TRxLabel : public TLabel {
 // A still picture: bitmap, icon, JPEG or PNG.
 class TImage : public TControl {
  public:
-  TImage(TContainer* parent, std::string name);
-  const char* ClassName() const override { return "TImage"; }
+  explicit TImage(TContainer* parent);
   ZUB_UI_PROPERTY(bool, AutoSize, false)
   ZUB_UI_PROPERTY(bool, Stretch, false)
   ZUB_UI_PROPERTY(bool, Center, false)
@@ -201,9 +191,8 @@ class TImage : public TControl {
 // An animated GIF: shows every frame for its delay, looping when asked.
 class TRxGIFAnimator : public TControl {
  public:
-  TRxGIFAnimator(TContainer* parent, std::string name);
+  explicit TRxGIFAnimator(TContainer* parent);
   ~TRxGIFAnimator() override;
-  const char* ClassName() const override { return "TRxGIFAnimator"; }
   ZUB_UI_PROPERTY(bool, AutoSize, true)
   ZUB_UI_PROPERTY(bool, Stretch, false)
   ZUB_UI_PROPERTY(bool, Loop, true)
@@ -231,8 +220,7 @@ class TRxGIFAnimator : public TControl {
 // Panel: a container with an outer and an inner bevel and an optional border.
 class TPanel : public TContainer {
  public:
-  TPanel(TContainer* parent, std::string name);
-  const char* ClassName() const override { return "TPanel"; }
+  explicit TPanel(TContainer* parent);
   ZUB_UI_PROPERTY(TBevelCut, BevelOuter, TBevelCut::Raised)
   ZUB_UI_PROPERTY(TBevelCut, BevelInner, TBevelCut::None)
   ZUB_UI_PROPERTY(int, BevelWidth, 1)
@@ -242,8 +230,7 @@ class TPanel : public TContainer {
 // Gauge: a horizontal bar filled in ForeColor up to Progress of MaxValue.
 class TGauge : public TControl {
  public:
-  TGauge(TContainer* parent, std::string name);
-  const char* ClassName() const override { return "TGauge"; }
+  explicit TGauge(TContainer* parent);
   ZUB_UI_PROPERTY(int, MinValue, 0)
   ZUB_UI_PROPERTY(TColor, ForeColor, clBlack)
   ZUB_UI_PROPERTY(TColor, BackColor, clWhite)
@@ -265,8 +252,7 @@ class TGauge : public TControl {
 // Gradient background: Steps horizontal bands from StartColor (top) to EndColor.
 class TFountainFill : public TControl {
  public:
-  TFountainFill(TContainer* parent, std::string name);
-  const char* ClassName() const override { return "TFountainFill"; }
+  explicit TFountainFill(TContainer* parent);
   ZUB_UI_PROPERTY(TColor, StartColor, clBlue)
   ZUB_UI_PROPERTY(TColor, EndColor, clBlack)
   ZUB_UI_PROPERTY(int, Steps, 255)
@@ -279,7 +265,6 @@ enum class TBevelShape { Box, Frame, TopLine, BottomLine, LeftLine, RightLine };
 class TBevel : public TControl {
  public:
   using TControl::TControl;
-  const char* ClassName() const override { return "TBevel"; }
   ZUB_UI_PROPERTY(TBevelShape, Shape, TBevelShape::Box)
   ZUB_UI_PROPERTY(TBevelCut, Style, TBevelCut::Lowered)
 };
@@ -289,7 +274,6 @@ class TBevel : public TControl {
 class TButton : public TControl {
  public:
   using TControl::TControl;
-  const char* ClassName() const override { return "TButton"; }
   bool Windowed() const override { return true; }
   ZUB_UI_PROPERTY(int, ModalResult, 0)
   ZUB_UI_PROPERTY(bool, Default, false)
@@ -302,7 +286,6 @@ class TButton : public TControl {
 class TRxSpeedButton : public TButton {
  public:
   using TButton::TButton;
-  const char* ClassName() const override { return "TRxSpeedButton"; }
   ZUB_UI_PROPERTY(bool, Flat, true)
   const TPicture& Glyph() const { return glyph_; }
   void SetGlyph(TPicture glyph) {
@@ -317,7 +300,6 @@ class TRxSpeedButton : public TButton {
 class TCheckBox : public TControl {
  public:
   using TControl::TControl;
-  const char* ClassName() const override { return "TCheckBox"; }
   bool Windowed() const override { return true; }
   bool Checked() const { return checked_; }
   // Raises OnClick, as the platform does whenever the state changes.
@@ -333,7 +315,6 @@ class TCheckBox : public TControl {
 class TRadioButton : public TControl {
  public:
   using TControl::TControl;
-  const char* ClassName() const override { return "TRadioButton"; }
   bool Windowed() const override { return true; }
   bool Checked() const { return checked_; }
   void SetChecked(bool checked);
@@ -369,8 +350,7 @@ class TStrings {
 
 class TMemo : public TControl {
  public:
-  TMemo(TContainer* parent, std::string name);
-  const char* ClassName() const override { return "TMemo"; }
+  explicit TMemo(TContainer* parent);
   bool Windowed() const override { return true; }
   TStrings Lines;
   ZUB_UI_PROPERTY(bool, ReadOnly, false)
@@ -384,7 +364,6 @@ class TMemo : public TControl {
 class TEdit : public TControl {
  public:
   using TControl::TControl;
-  const char* ClassName() const override { return "TEdit"; }
   bool Windowed() const override { return true; }
   const std::string& Text() const { return text_; }
   void SetText(const std::string& text);
@@ -396,8 +375,7 @@ class TEdit : public TControl {
 
 class TListBox : public TControl {
  public:
-  TListBox(TContainer* parent, std::string name);
-  const char* ClassName() const override { return "TListBox"; }
+  explicit TListBox(TContainer* parent);
   bool Windowed() const override { return true; }
   TStrings Items;
   int ItemIndex() const { return itemIndex_; }
@@ -414,8 +392,7 @@ class TListBox : public TControl {
 // List box with a tick box per item.
 class TRxCheckListBox : public TListBox {
  public:
-  TRxCheckListBox(TContainer* parent, std::string name);
-  const char* ClassName() const override { return "TRxCheckListBox"; }
+  explicit TRxCheckListBox(TContainer* parent);
   bool Checked(int index) const;
   void SetChecked(int index, bool checked);
   std::function<void(int)> OnClickCheck;
@@ -430,13 +407,11 @@ class TRxCheckListBox : public TListBox {
 class TComboBox : public TListBox {
  public:
   using TListBox::TListBox;
-  const char* ClassName() const override { return "TComboBox"; }
 };
 
 class TProgressBar : public TControl {
  public:
   using TControl::TControl;
-  const char* ClassName() const override { return "TProgressBar"; }
   bool Windowed() const override { return true; }
   ZUB_UI_PROPERTY(int, Min, 0)
   ZUB_UI_PROPERTY(int, Max, 100)
@@ -450,14 +425,12 @@ class TProgressBar : public TControl {
 class TGroupBox : public TContainer {
  public:
   using TContainer::TContainer;
-  const char* ClassName() const override { return "TGroupBox"; }
 };
 
 // One page of a TNotebook.
 class TPage : public TContainer {
  public:
   using TContainer::TContainer;
-  const char* ClassName() const override { return "TPage"; }
 };
 
 // Page book: one page visible at a time. Pages are created with the notebook
@@ -465,7 +438,6 @@ class TPage : public TContainer {
 class TNotebook : public TContainer {
  public:
   using TContainer::TContainer;
-  const char* ClassName() const override { return "TNotebook"; }
   std::vector<TPage*> Pages() const;
   int PageIndex() const { return pageIndex_; }
   // An index outside the pages is ignored; the current one changes nothing;

@@ -39,7 +39,7 @@ std::string DiskSpelling(const std::string& full) {
 
 }  // namespace
 
-TDirectoryListBox::TDirectoryListBox(TContainer* parent, std::string name) : TListBox(parent, std::move(name)) {}
+TDirectoryListBox::TDirectoryListBox(TContainer* parent) : TListBox(parent) {}
 
 void TDirectoryListBox::SetDirectory(const std::string& path) {
   std::string trimmed = Trim(path);
@@ -124,7 +124,7 @@ std::vector<char> SystemDrives() {
   return letters;
 }
 
-TDriveComboBox::TDriveComboBox(TContainer* parent, std::string name) : TComboBox(parent, std::move(name)) {
+TDriveComboBox::TDriveComboBox(TContainer* parent) : TComboBox(parent) {
   SetDrives(SystemDrives());
   // The user picked a line: show that drive.
   OnChange = [this] {

@@ -23,8 +23,7 @@ ZUB_DECLARE_EXCEPTION(EDirectoryListError, Exception);
 // directory is never changed.
 class TDirectoryListBox : public TListBox {
  public:
-  TDirectoryListBox(TContainer* parent, std::string name);
-  const char* ClassName() const override { return "TDirectoryListBox"; }
+  explicit TDirectoryListBox(TContainer* parent);
 
   // The directory shown, as the disk spells it, without a trailing "\"
   // except at a drive root ("C:\").
@@ -61,9 +60,8 @@ class TDirectoryListBox : public TListBox {
 // drive's last folder (or its root) in the bound directory list.
 class TDriveComboBox : public TComboBox {
  public:
-  TDriveComboBox(TContainer* parent, std::string name);
+  explicit TDriveComboBox(TContainer* parent);
   ~TDriveComboBox() override;
-  const char* ClassName() const override { return "TDriveComboBox"; }
 
   // The drives offered; by default the system's drives.
   void SetDrives(const std::vector<char>& letters);

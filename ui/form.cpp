@@ -32,7 +32,7 @@ void TTimer::Fire() {
 
 // ---- TForm ----
 
-TForm::TForm(std::string name) : TContainer(nullptr, std::move(name)) {
+TForm::TForm() : TContainer(nullptr) {
   SetColor(clBtnFace);
   SetVisible(false);
 }

@@ -70,9 +70,8 @@ struct TMarsCaption {
 // with `this` as parent) and wire the events in their constructor.
 class TForm : public TContainer {
  public:
-  explicit TForm(std::string name);
+  TForm();
   ~TForm() override;
-  const char* ClassName() const override { return "TForm"; }
 
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle s);

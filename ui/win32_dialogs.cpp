@@ -36,7 +36,7 @@ LRESULT CALLBACK RelabelButtons(int code, WPARAM wp, LPARAM lp) {
 
 class InputForm : public TForm {
  public:
-  InputForm(const std::string& caption, const std::string& prompt, const std::string& value) : TForm("InputBox") {
+  InputForm(const std::string& caption, const std::string& prompt, const std::string& value) : TForm() {
     SetCaption(caption);
     SetBorderStyle(TFormBorderStyle::Dialog);
     SetPosition(TPosition::ScreenCenter);
@@ -53,10 +53,10 @@ class InputForm : public TForm {
     Cancel.SetCaption("Cancel");
     Cancel.SetModalResult(mrCancel);
   }
-  TLabel Prompt{this, "Prompt"};
-  TEdit Edit{this, "Edit"};
-  TButton Ok{this, "OK"};
-  TButton Cancel{this, "Cancel"};
+  TLabel Prompt{this};
+  TEdit Edit{this};
+  TButton Ok{this};
+  TButton Cancel{this};
 };
 
 }  // namespace

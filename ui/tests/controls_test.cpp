@@ -18,18 +18,18 @@ using testing::HeadlessTest;
 
 class Sample : public TForm {
  public:
-  Sample() : TForm("Sample") {}
-  TPanel Panel1{this, "Panel1"};
-  TRadioButton A{&Panel1, "A"}, B{&Panel1, "B"};
-  TRadioButton Other{this, "Other"};
-  TRxLabel Shadow{this, "Shadow"};
-  TLabel Plain{this, "Plain"};
-  TGauge Gauge{this, "Gauge"};
-  TNotebook Book{this, "Book"};
-  TPage P0{&Book, "P0"}, P1{&Book, "P1"}, P2{&Book, "P2"};
-  TRxCheckListBox List{this, "List"};
-  TRxGIFAnimator Gif{this, "Gif"};
-  TImage Picture{this, "Picture"};
+  Sample() : TForm() {}
+  TPanel Panel1{this};
+  TRadioButton A{&Panel1}, B{&Panel1};
+  TRadioButton Other{this};
+  TRxLabel Shadow{this};
+  TLabel Plain{this};
+  TGauge Gauge{this};
+  TNotebook Book{this};
+  TPage P0{&Book}, P1{&Book}, P2{&Book};
+  TRxCheckListBox List{this};
+  TRxGIFAnimator Gif{this};
+  TImage Picture{this};
   TTimer Stop{10000};
 };
 
@@ -103,7 +103,7 @@ TEST_F(HeadlessTest, CheckListTicksBelongToTheirItems) {
 
 TEST_F(HeadlessTest, StringsSplitAndJoinLines) {
   auto& f = App().CreateForm<Sample>();
-  TMemo memo(&f, "Memo");
+  TMemo memo(&f);
   memo.Lines.SetText("a\r\nb\nc\rd");
   EXPECT_EQ(memo.Lines.Lines(), (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_EQ(memo.Lines.Text(), "a\r\nb\r\nc\r\nd\r\n");

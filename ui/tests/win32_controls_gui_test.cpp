@@ -17,7 +17,7 @@ namespace {
 
 class ControlsForm : public TForm {
  public:
-  ControlsForm() : TForm("ControlsForm") {
+  ControlsForm() : TForm() {
     SetCaption("Owner Drawn");
     SetBorderStyle(TFormBorderStyle::ToolWindow);
     SetClientSize(300, 200);
@@ -26,8 +26,8 @@ class ControlsForm : public TForm {
     Go.SetBounds(10, 100, 73, 25);
     Go.SetCaption("&Go");
   }
-  TRxCheckListBox List{this, "List"};
-  TRxSpeedButton Go{this, "Go"};
+  TRxCheckListBox List{this};
+  TRxSpeedButton Go{this};
 };
 
 // A 16 x 16 glyph of one colour no other part of the form uses.
