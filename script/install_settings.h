@@ -96,11 +96,11 @@ MainScreenLook BuiltInMainScreenLook();
 // The wizard's finishing choice as the load presets it. Exactly one of the
 // three options is selected.
 struct FinishingChoice {
-  bool RebootVisible = true;   // reboot.Visible
-  bool LaunchEnabled = true;   // RadioButton1.Enabled
-  bool LaunchSelected = false; // RadioButton1.Checked
-  bool ReturnSelected = false; // RadioButton2.Checked
-  bool RebootSelected = false; // reboot.Checked
+  bool RebootVisible = true;   // rebootChoice.Visible
+  bool LaunchEnabled = true;   // launchChoice.Enabled
+  bool LaunchSelected = false; // launchChoice.Checked
+  bool ReturnSelected = false; // returnChoice.Checked
+  bool RebootSelected = false; // rebootChoice.Checked
 };
 
 // The launch option is preselected when LaunchProgram names a program other
@@ -113,7 +113,7 @@ struct InstallScript {
   MainScreenLook Screen;
   FinishingChoice Finish;
   // True when "Show Warning Screen" is false: the wizard presses Next once
-  // (nextClick) before it is first shown.
+  // (NextClick) before it is first shown.
   bool SkipWarningPage = false;
 };
 

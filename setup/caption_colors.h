@@ -9,11 +9,11 @@ namespace zub {
 
 // Takes the colours as they are now: call it from FormCreate, before any
 // script has coloured the main screen.
-inline void UseMainScreenCaption(ui::TForm& form, const TMainSetup& mainSetup) {
-  ui::TMarsCaption caption = form.CaptionPainter();
-  caption.ActiveStart = mainSetup.MainScreen.StartColor();
-  caption.ActiveEnd = mainSetup.MainScreen.EndColor();
-  caption.ActiveText = mainSetup.Setup_Header.Font().Color;
+inline void UseMainScreenCaption(ui::TForm& form, const MainScreen& mainScreen) {
+  ui::GradientCaption caption = form.CaptionPainter();
+  caption.ActiveStart = mainScreen.background.StartColor();
+  caption.ActiveEnd = mainScreen.background.EndColor();
+  caption.ActiveText = mainScreen.header.Font().Color;
   caption.InactiveStart = ui::clGray;
   caption.InactiveEnd = ui::clSilver;
   caption.InactiveText = ui::clSilver;

@@ -8,67 +8,67 @@ namespace zub {
 
 using namespace ui;
 
-TForm3::TForm3(TMainSetup& mainSetup) : TForm(), main_(mainSetup) {
+DestinationDialog::DestinationDialog(MainScreen& mainScreen) : TForm(), main_(mainScreen) {
   SetCaption("Select Directory");
   SetBorderStyle(TFormBorderStyle::Dialog);
   SetStayOnTop(true);
   SetPosition(TPosition::ScreenCenter);
   SetClientSize(238, 296);
 
-  GroupBox1.SetBounds(4, 2, 229, 85);
-  Memo1.SetBounds(6, 14, 217, 65);
-  Memo1.SetBorderStyle(TBorderStyle::None);
-  Memo1.SetColor(clBtnFace);
-  Memo1.SetReadOnly(true);
-  Memo1.SetWordWrap(false);
-  Memo1.Lines.Assign({"Double click on directory to open folder or type ", "directory location in box bellow.", "",
+  hintFrame.SetBounds(4, 2, 229, 85);
+  hintText.SetBounds(6, 14, 217, 65);
+  hintText.SetBorderStyle(TBorderStyle::None);
+  hintText.SetColor(clBtnFace);
+  hintText.SetReadOnly(true);
+  hintText.SetWordWrap(false);
+  hintText.Lines.Assign({"Double click on directory to open folder or type ", "directory location in box bellow.", "",
                       "if directory does not exists it will automaticaly be", "created."});
 
-  Label1.SetBounds(6, 94, 0, 0);
-  Label1.SetCaption("File Location");
-  Edit1.SetBounds(6, 110, 225, 21);
-  Edit1.SetText(main_.ProgramFilesDir());
-  Label2.SetBounds(6, 138, 0, 0);
-  Label2.SetCaption("Directories");
-  DirectoryListBox1.SetBounds(6, 154, 137, 97);
-  Label3.SetBounds(6, 254, 0, 0);
-  Label3.SetCaption("Drives:");
-  DriveComboBox1.SetBounds(6, 270, 137, 21);
-  BitBtn1.SetBounds(156, 160, 75, 25);
-  BitBtn1.SetCaption("&OK");
-  BitBtn1.SetDefault(true);
-  BitBtn1.SetModalResult(mrOk);
-  BitBtn2.SetBounds(156, 194, 75, 25);
-  BitBtn2.SetCaption("&Cancel");
-  BitBtn2.SetCancelButton(true);
-  BitBtn2.SetModalResult(mrCancel);
+  locationCaption.SetBounds(6, 94, 0, 0);
+  locationCaption.SetCaption("File Location");
+  locationEdit.SetBounds(6, 110, 225, 21);
+  locationEdit.SetText(main_.ProgramFilesDir());
+  directoriesCaption.SetBounds(6, 138, 0, 0);
+  directoriesCaption.SetCaption("Directories");
+  directoryList.SetBounds(6, 154, 137, 97);
+  drivesCaption.SetBounds(6, 254, 0, 0);
+  drivesCaption.SetCaption("Drives:");
+  driveBox.SetBounds(6, 270, 137, 21);
+  okButton.SetBounds(156, 160, 75, 25);
+  okButton.SetCaption("&OK");
+  okButton.SetDefault(true);
+  okButton.SetModalResult(mrOk);
+  cancelButton.SetBounds(156, 194, 75, 25);
+  cancelButton.SetCaption("&Cancel");
+  cancelButton.SetCancelButton(true);
+  cancelButton.SetModalResult(mrCancel);
 
-  DriveComboBox1.SetDirList(&DirectoryListBox1);
+  driveBox.SetDirList(&directoryList);
   // Until a destination names an existing directory the list shows the
   // current one.
   try {
-    DirectoryListBox1.SetDirectory(FileSys().CurrentDirectory());
+    directoryList.SetDirectory(FileSys().CurrentDirectory());
   } catch (const EDirectoryListError&) {
   }
-  DirectoryListBox1.OnDirectoryChange = [this] { DirectoryListBox1Change(); };
+  directoryList.OnDirectoryChange = [this] { DirectoryListChange(); };
 
   OnCreate = [this] { FormCreate(); };
   OnShow = [this] { FormShow(); };
 }
 
-void TForm3::FormCreate() {
+void DestinationDialog::FormCreate() {
   UseMainScreenCaption(*this, main_);
 }
 
-void TForm3::FormShow() {
-  ActiveControl = &BitBtn1;
+void DestinationDialog::FormShow() {
+  ActiveControl = &okButton;
   try {
-    DirectoryListBox1.SetDirectory(Edit1.Text());
+    directoryList.SetDirectory(locationEdit.Text());
   } catch (const EDirectoryListError&) {
     // Not a directory (yet): the list stays where it was and the text as given.
   }
 }
 
-void TForm3::DirectoryListBox1Change() { Edit1.SetText(DirectoryListBox1.Directory()); }
+void DestinationDialog::DirectoryListChange() { locationEdit.SetText(directoryList.Directory()); }
 
 }  // namespace zub

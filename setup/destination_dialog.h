@@ -8,32 +8,32 @@
 
 namespace zub {
 
-class TMainSetup;
+class MainScreen;
 
-class TForm3 : public ui::TForm {
+class DestinationDialog : public ui::TForm {
  public:
-  explicit TForm3(TMainSetup& mainSetup);
+  explicit DestinationDialog(MainScreen& mainScreen);
 
-  ui::TGroupBox GroupBox1{this};
-  ui::TMemo Memo1{&GroupBox1};
-  ui::TLabel Label1{this};
-  ui::TEdit Edit1{this};
-  ui::TLabel Label2{this};
-  ui::TDirectoryListBox DirectoryListBox1{this};
-  ui::TLabel Label3{this};
-  ui::TDriveComboBox DriveComboBox1{this};
-  ui::TButton BitBtn1{this};
-  ui::TButton BitBtn2{this};
+  ui::TGroupBox hintFrame{this};
+  ui::TMemo hintText{&hintFrame};
+  ui::TLabel locationCaption{this};
+  ui::TEdit locationEdit{this};
+  ui::TLabel directoriesCaption{this};
+  ui::TDirectoryListBox directoryList{this};
+  ui::TLabel drivesCaption{this};
+  ui::TDriveComboBox driveBox{this};
+  ui::TButton okButton{this};
+  ui::TButton cancelButton{this};
 
   void FormCreate();
   void FormShow();
-  void DirectoryListBox1Change();
+  void DirectoryListChange();
 
   // The control that has the focus when the dialog opens.
-  ui::TControl* ActiveControl = &BitBtn1;
+  ui::TControl* ActiveControl = &okButton;
 
  private:
-  TMainSetup& main_;
+  MainScreen& main_;
 };
 
 }  // namespace zub

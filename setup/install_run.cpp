@@ -219,8 +219,8 @@ class InstallRun {
         shortcuts.RunProgram = dirPaths_[d] + "\\" + TextAfterMacro(target);
         // The icon always comes from the target's directory; its own macro is not looked at.
         shortcuts.IconFile = dirPaths_[d] + "\\" + TextAfterMacro(f[4]);
-        shortcuts.Desktop = IsFlagSet(f[2]) && Ticked(choices_.DK, name);
-        shortcuts.StartMenu = IsFlagSet(f[3]) && Ticked(choices_.SM, name);
+        shortcuts.Desktop = IsFlagSet(f[2]) && Ticked(choices_.DesktopShortcuts, name);
+        shortcuts.StartMenu = IsFlagSet(f[3]) && Ticked(choices_.StartMenuShortcuts, name);
         RecordShortcuts(shortcuts, *uninstall_);
         try {
           shortcuts.CreateShortcuts();

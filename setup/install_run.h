@@ -30,14 +30,15 @@ struct CheckedItem {
 
 // The user's choices from the wizard pages.
 struct WizardChoices {
-  std::string Destination;       // Label1: the install directory
-  bool WorkStation = false;      // min: workstation install (WorkStationList in place of FileList)
-  std::string ProgramFolder;     // CreateFolder: the program folder (Shortcuts1.Folder)
-  bool FolderStartMenu = false;  // CheckBox1: the program folder goes in the Start Menu
-  bool FolderDesktop = false;    // CheckBox2: the program folder goes on the desktop
-  std::vector<CheckedItem> DK;   // desktop shortcuts offered, with their ticks
-  std::vector<CheckedItem> SM;   // Start-menu shortcuts offered, with their ticks
-  bool LaunchSelected = false;   // RadioButton1: start the program after the install
+  std::string Destination;  // the install directory
+  bool WorkStation = false;  // WorkStationList is installed in place of FileList
+  std::string ProgramFolder;
+  bool FolderStartMenu = false;  // the program folder goes in the Start Menu
+  bool FolderDesktop = false;    // the program folder goes on the desktop
+  // The shortcuts offered, with their ticks.
+  std::vector<CheckedItem> DesktopShortcuts;
+  std::vector<CheckedItem> StartMenuShortcuts;
+  bool LaunchSelected = false;  // start the program after the install
 };
 
 struct InstallPaths {
@@ -54,8 +55,8 @@ struct InstallView {
   // Hide the button strip, make the wizard 120 pixels high and put its top at
   // the main screen's height - 120 - 30.
   std::function<void()> ShowStrip;
-  std::function<void(const std::string&)> SetStatus;  // the "source" label
-  std::function<void(const std::string&)> SetDest;    // the "Dest" label
+  std::function<void(const std::string&)> SetStatus;  // what is being done
+  std::function<void(const std::string&)> SetDest;    // where it goes
   std::function<void(int)> SetProgressMax;
   std::function<void(int)> SetProgressPosition;
   // Closes the wizard; asked once the run has ended (not after a failure).

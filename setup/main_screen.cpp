@@ -7,7 +7,7 @@
 #include "base/path.h"
 #include "script/win_profile_source.h"
 #include "setup/resources.h"
-#include "setup/unzip.h"
+#include "setup/preparing_window.h"
 #include "setup/wizard_hook.h"
 #include "ui/application.h"
 #include "win/routines.h"
@@ -61,7 +61,7 @@ std::string SystemErrorText(int code) {
 TColor ToColor(ScriptColor c) { return static_cast<TColor>(c); }
 ScriptColor ToScript(TColor c) { return static_cast<ScriptColor>(c); }
 
-HeaderLook LookOf(const TRxLabel& label) {
+HeaderLook LookOf(const ShadowLabel& label) {
   HeaderLook look;
   look.Caption = label.Caption();
   look.FontName = label.Font().Name;
@@ -71,7 +71,7 @@ HeaderLook LookOf(const TRxLabel& label) {
   return look;
 }
 
-void ApplyLook(TRxLabel& label, const HeaderLook& look) {
+void ApplyLook(ShadowLabel& label, const HeaderLook& look) {
   label.SetCaption(look.Caption);
   TFont font = label.Font();
   font.Name = look.FontName;
@@ -85,71 +85,71 @@ void ApplyLook(TRxLabel& label, const HeaderLook& look) {
 
 // ---- the form ----
 
-TMainSetup::TMainSetup(std::vector<std::string> args) : TForm(), args_(std::move(args)) {
+MainScreen::MainScreen(std::vector<std::string> args) : TForm(), args_(std::move(args)) {
   SetCaption("Zub 32Bit Installer");
   SetBorderStyle(TFormBorderStyle::None);
   SetNoBorderIcons(true);
   SetWindowState(TWindowState::Maximized);
   SetClientSize(640, 480);
 
-  MainScreen.SetStartColor(clBlue);
-  MainScreen.SetEndColor(clBlack);
-  MainScreen.SetSteps(255);
-  MainScreen.SetBounds(0, 0, 640, 480);
+  background.SetStartColor(clBlue);
+  background.SetEndColor(clBlack);
+  background.SetSteps(255);
+  background.SetBounds(0, 0, 640, 480);
 
-  TFont header;
-  header.Name = "Impact";
-  header.Size = 26;
-  header.Color = clBlack;
-  Setup_Header.SetFont(header);
-  Setup_Header.SetShadowColor(clWhite);
-  Setup_Header.SetShadowSize(2);
-  Setup_Header.SetShadowPos(TShadowPosition::RightBottom);
-  Setup_Header.SetTransparent(true);
-  Setup_Header.SetLeft(8);
-  Setup_Header.SetCaption(kBuiltInHeader);
+  TFont headerFont;
+  headerFont.Name = "Impact";
+  headerFont.Size = 26;
+  headerFont.Color = clBlack;
+  header.SetFont(headerFont);
+  header.SetShadowColor(clWhite);
+  header.SetShadowSize(2);
+  header.SetShadowPos(TShadowPosition::RightBottom);
+  header.SetTransparent(true);
+  header.SetLeft(8);
+  header.SetCaption(kBuiltInHeader);
 
-  TFont header2;
-  header2.Name = "Times New Roman";
-  header2.Size = 10;
-  header2.Color = clBlack;
-  Setup_Header2.SetFont(header2);
-  Setup_Header2.SetShadowColor(clWhite);
-  Setup_Header2.SetShadowSize(1);
-  Setup_Header2.SetShadowPos(TShadowPosition::RightBottom);
-  Setup_Header2.SetTransparent(true);
-  Setup_Header2.SetLeft(18);
-  Setup_Header2.SetCaption(kBuiltInHeader2);
+  TFont secondHeaderFont;
+  secondHeaderFont.Name = "Times New Roman";
+  secondHeaderFont.Size = 10;
+  secondHeaderFont.Color = clBlack;
+  secondHeader.SetFont(secondHeaderFont);
+  secondHeader.SetShadowColor(clWhite);
+  secondHeader.SetShadowSize(1);
+  secondHeader.SetShadowPos(TShadowPosition::RightBottom);
+  secondHeader.SetTransparent(true);
+  secondHeader.SetLeft(18);
+  secondHeader.SetCaption(kBuiltInHeader2);
 
-  Image1.SetTop(8);
-  Image1.SetTransparent(true);
-  Image1.SetAutoSize(true);
-  Image1.SetPicture(ProgramIcon());
-  Image1.OnDblClick = [this] { Image1DblClick(); };
+  programIcon.SetTop(8);
+  programIcon.SetTransparent(true);
+  programIcon.SetAutoSize(true);
+  programIcon.SetPicture(ProgramIcon());
+  programIcon.OnDblClick = [this] { ProgramIconDblClick(); };
 
   TFont copyright;
   copyright.Color = clWhite;
-  Setup_Copyright.SetFont(copyright);
-  Setup_Copyright.SetAlignment(TAlignment::Center);
-  Setup_Copyright.SetTransparent(true);
-  Setup_Copyright.SetCursor(TCursor::HandPoint);
-  Setup_Copyright.SetCaption(kCopyrightLine);
+  copyrightLine.SetFont(copyright);
+  copyrightLine.SetAlignment(TAlignment::Center);
+  copyrightLine.SetTransparent(true);
+  copyrightLine.SetCursor(TCursor::HandPoint);
+  copyrightLine.SetCaption(kCopyrightLine);
   // Sized to its text once; from then on FormResize gives it the full width.
-  Setup_Copyright.SetAutoSize(false);
+  copyrightLine.SetAutoSize(false);
 
-  bitmapscreen.SetVisible(false);
-  bitmapscreen.SetBevelInner(TBevelCut::Raised);
-  Image3.SetVisible(false);
-  Image3.SetAutoSize(true);
-  Image3.SetLoop(true);
-  Image4.SetVisible(false);
-  Image4.SetBounds(0, 0, 105, 105);
-  Image4.SetAutoSize(false);
-  Image4.SetStretch(false);
+  pictureFrame.SetVisible(false);
+  pictureFrame.SetBevelInner(TBevelCut::Raised);
+  animatedPicture.SetVisible(false);
+  animatedPicture.SetAutoSize(true);
+  animatedPicture.SetLoop(true);
+  stillPicture.SetVisible(false);
+  stillPicture.SetBounds(0, 0, 105, 105);
+  stillPicture.SetAutoSize(false);
+  stillPicture.SetStretch(false);
 
-  Timer1.SetEnabled(false);
-  Timer1.SetInterval(1000);
-  Timer1.OnTimer = [this] { Timer1Timer(); };
+  startTimer.SetEnabled(false);
+  startTimer.SetInterval(1000);
+  startTimer.OnTimer = [this] { StartTimerTick(); };
 
   OnShow = [this] { FormShow(); };
   OnResize = [this] { FormResize(); };
@@ -157,12 +157,12 @@ TMainSetup::TMainSetup(std::vector<std::string> args) : TForm(), args_(std::move
 
   WindowsDir = [] { return GetWindowsDir(); };
   ProgramFilesDir = [] { return ProgramFilesFolder(); };
-  RequestRestart = [this] { WinReboot1.ExitWindowsWith(2); };
+  RequestRestart = [this] { winReboot.ExitWindowsWith(2); };
 }
 
-TMainSetup::~TMainSetup() = default;
+MainScreen::~MainScreen() = default;
 
-void TMainSetup::FormShow() {
+void MainScreen::FormShow() {
   ParamDir.clear();
   if (!args_.empty()) {
     if (!FileSys().ChangeDirectory(args_[0])) throw EStartDirectoryError(SystemErrorText(FileSys().LastError()));
@@ -182,59 +182,59 @@ void TMainSetup::FormShow() {
   App().ProcessMessages();
   ClearWorkFolder();
   LoadScript();
-  Timer1.SetEnabled(true);
+  startTimer.SetEnabled(true);
 }
 
-void TMainSetup::LoadScript() {
+void MainScreen::LoadScript() {
   MainScreenLook current;
-  current.DitherFrom = ToScript(MainScreen.StartColor());
-  current.DitherTo = ToScript(MainScreen.EndColor());
-  current.Header = LookOf(Setup_Header);
-  current.Header2 = LookOf(Setup_Header2);
+  current.DitherFrom = ToScript(background.StartColor());
+  current.DitherTo = ToScript(background.EndColor());
+  current.Header = LookOf(header);
+  current.Header2 = LookOf(secondHeader);
 
   WinProfileSource source;
   InstallScript script = LoadInstallScript(source, SourceDir + "install.cfg", current);
 
-  MainScreen.SetStartColor(ToColor(script.Screen.DitherFrom));
-  MainScreen.SetEndColor(ToColor(script.Screen.DitherTo));
-  ApplyLook(Setup_Header, script.Screen.Header);
-  ApplyLook(Setup_Header2, script.Screen.Header2);
-  SetColor(MainScreen.StartColor());
+  background.SetStartColor(ToColor(script.Screen.DitherFrom));
+  background.SetEndColor(ToColor(script.Screen.DitherTo));
+  ApplyLook(header, script.Screen.Header);
+  ApplyLook(secondHeader, script.Screen.Header2);
+  SetColor(background.StartColor());
   InstallSettings = std::make_unique<zub::InstallSettings>(script.Settings);
   if (Wizard) Wizard->ApplyScript(script);
   // The header lines may have changed size.
   FormResize();
 }
 
-void TMainSetup::Timer1Timer() {
-  Timer1.SetEnabled(false);
+void MainScreen::StartTimerTick() {
+  startTimer.SetEnabled(false);
   timerStepStarted_ = true;
-  if (Unzip) {
-    Unzip->ShowModal();
-    App().ReleaseForm(*Unzip);
-    Unzip = nullptr;
+  if (Preparing) {
+    Preparing->ShowModal();
+    App().ReleaseForm(*Preparing);
+    Preparing = nullptr;
   }
   if (!InstallCancelled && Wizard) Wizard->ShowWizard();
   Close();
 }
 
-void TMainSetup::FormResize() {
-  int iconWidth = Image1.Width();
-  Image1.SetLeft(Width() - (iconWidth + iconWidth / 2));
-  Image1.SetTop(8);
-  MainScreen.SetBounds(0, 0, ClientWidth(), ClientHeight());
-  Setup_Copyright.SetBounds(0, MainScreen.Height() - Setup_Copyright.Height() - 10, MainScreen.Width(),
-                            Setup_Copyright.Height());
-  Setup_Header.SetTop(1);
-  Setup_Header2.SetTop(Setup_Header.Top() + Setup_Header.Height() + 2);
+void MainScreen::FormResize() {
+  int iconWidth = programIcon.Width();
+  programIcon.SetLeft(Width() - (iconWidth + iconWidth / 2));
+  programIcon.SetTop(8);
+  background.SetBounds(0, 0, ClientWidth(), ClientHeight());
+  copyrightLine.SetBounds(0, background.Height() - copyrightLine.Height() - 10, background.Width(),
+                            copyrightLine.Height());
+  header.SetTop(1);
+  secondHeader.SetTop(header.Top() + header.Height() + 2);
 }
 
-void TMainSetup::Image1DblClick() { Close(); }
+void MainScreen::ProgramIconDblClick() { Close(); }
 
-void TMainSetup::FormClose(TCloseAction& action) {
+void MainScreen::FormClose(TCloseAction& action) {
   if (!timerStepStarted_) {
     // Closed by the user before the installation got under way.
-    Timer1.SetEnabled(false);
+    startTimer.SetEnabled(false);
     timerStepStarted_ = true;
     InstallCancelled = true;
     ClearReboot();
@@ -252,24 +252,24 @@ void TMainSetup::FormClose(TCloseAction& action) {
   } else if (InstallCancelled) {
     SetupBoxes().ShowMessage("Your installation was canceled!");
   } else {
-    SetupBoxes().ShowMessage("Your installation of \r" + Setup_Header.Caption() + "\r" + "has be completed." + "\r" +
+    SetupBoxes().ShowMessage("Your installation of \r" + header.Caption() + "\r" + "has be completed." + "\r" +
                              "\r" + "Please Remove any floppies from drive.");
   }
 }
 
-void TMainSetup::ClearWorkFolder() { EmptyFolder(WorkDir); }
+void MainScreen::ClearWorkFolder() { EmptyFolder(WorkDir); }
 
-void TMainSetup::ClearReboot() {
+void MainScreen::ClearReboot() {
   if (Wizard) Wizard->ClearReboot();
 }
 
-void TMainSetup::NoteDistributionFile(const std::string& path) {
+void MainScreen::NoteDistributionFile(const std::string& path) {
   for (const std::string& p : distributionFiles_)
     if (SameText(p, path)) return;
   distributionFiles_.push_back(path);
 }
 
-void TMainSetup::RemoveParamDir() {
+void MainScreen::RemoveParamDir() {
   // Only what the distribution brought is deleted: a directory named by the
   // user may hold anything else of theirs.
   NoteDistributionFile(SourceDir + "install.exe");

@@ -15,7 +15,7 @@
 
 namespace zub {
 
-class TUnzip;
+class PreparingWindow;
 class WizardHook;
 
 // The command-line directory cannot be made current; carries the system's text.
@@ -37,23 +37,23 @@ SetupDialogs& SetupBoxes();
 // The built-in texts of the main screen's lines.
 extern const char* const kCopyrightLine;
 
-class TMainSetup : public ui::TForm {
+class MainScreen : public ui::TForm {
  public:
   // args: the command-line arguments after the program name.
-  explicit TMainSetup(std::vector<std::string> args);
-  ~TMainSetup() override;
+  explicit MainScreen(std::vector<std::string> args);
+  ~MainScreen() override;
 
   // ---- controls ----
-  ui::TFountainFill MainScreen{this};
-  ui::TRxLabel Setup_Header{this};
-  ui::TRxLabel Setup_Header2{this};
-  ui::TImage Image1{this};
-  ui::TLabel Setup_Copyright{this};
-  ui::TPanel bitmapscreen{this};
-  ui::TRxGIFAnimator Image3{&bitmapscreen};
-  ui::TImage Image4{&bitmapscreen};
-  ui::TTimer Timer1{1000};
-  TWinReboot WinReboot1;
+  ui::GradientFill background{this};
+  ui::ShadowLabel header{this};
+  ui::ShadowLabel secondHeader{this};
+  ui::TImage programIcon{this};
+  ui::TLabel copyrightLine{this};
+  ui::TPanel pictureFrame{this};
+  ui::AnimatedImage animatedPicture{&pictureFrame};
+  ui::TImage stillPicture{&pictureFrame};
+  ui::TTimer startTimer{1000};
+  TWinReboot winReboot;
 
   // ---- state shared with the other windows ----
   std::string SourceDir;
@@ -65,15 +65,15 @@ class TMainSetup : public ui::TForm {
   bool InstallCancelled = false;
 
   // The other windows, set by the program entry.
-  TUnzip* Unzip = nullptr;
+  PreparingWindow* Preparing = nullptr;
   WizardHook* Wizard = nullptr;
 
   // ---- handlers ----
   void FormShow();
-  void Timer1Timer();
+  void StartTimerTick();
   void FormResize();
   void FormClose(ui::TCloseAction& action);
-  void Image1DblClick();
+  void ProgramIconDblClick();
 
   // Empties WorkDir (files deleted, the folder removed when empty).
   void ClearWorkFolder();

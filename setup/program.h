@@ -8,7 +8,7 @@
 
 namespace zub {
 
-class TMainSetup;
+class MainScreen;
 
 // The application title: the caption of plain message boxes.
 extern const char* const kApplicationTitle;
@@ -17,6 +17,6 @@ extern const char* const kApplicationTitle;
 // after the windows exist and before the loop (tests put their seams in).
 // The backend must already be set on the application.
 void RunSetupProgram(const std::vector<std::string>& args,
-                     const std::function<void(TMainSetup&)>& configure = nullptr);
+                     const std::function<void(MainScreen&)>& configure = nullptr);
 
 }  // namespace zub

@@ -10,7 +10,7 @@
 #include "script/profile_reader.h"
 #include "setup/main_screen.h"
 #include "setup/program.h"
-#include "setup/unzip.h"
+#include "setup/preparing_window.h"
 #include "setup/wizard.h"
 #include "ui/application.h"
 #include "ui/headless_backend.h"
@@ -234,23 +234,23 @@ namespace {
 // controls from the answers and presses Install on the last one.
 class WizardDriver {
  public:
-  WizardDriver(TZub& zub, const SilentAnswers& answers, SilentLog& log) : z_(zub), a_(answers), log_(log) {}
+  WizardDriver(InstallWizard& zub, const SilentAnswers& answers, SilentLog& log) : z_(zub), a_(answers), log_(log) {}
 
   // False when the run ends without installing (the licence declined).
   void Drive() {
     for (int step = 0; step < 32; ++step) {
-      int page = z_.Notebook1.PageIndex();
-      if (page == 1 && !z_.next.Enabled()) {
+      int page = z_.pages.PageIndex();
+      if (page == 1 && !z_.nextButton.Enabled()) {
         if (!a_.AcceptLicence) {
           log_.Line("licence declined: the distribution has a licence and the answers file does not say "
                     "Licence=accept; installation cancelled");
           std::fprintf(stderr, "install: the licence was not accepted (Licence=accept in the answers file); "
                                "installation cancelled\n");
-          z_.decline.Click();
+          z_.declineButton.Click();
           return;
         }
         log_.Line("licence accepted");
-        z_.accept.Click();
+        z_.acceptButton.Click();
         continue;
       }
       if (page == 2) Destination();
@@ -258,30 +258,30 @@ class WizardDriver {
       if (page == 4) InstallType();
       if (page == 5) {
         Finish();
-        log_.Line("install: destination \"" + z_.Label1.Caption() + "\"");
-        z_.install.Click();
+        log_.Line("install: destination \"" + z_.destinationLabel.Caption() + "\"");
+        z_.installButton.Click();
         return;
       }
       if (page > 5) return;
-      z_.next.Click();
+      z_.nextButton.Click();
     }
     log_.Line("the wizard did not reach its last page; cancelled");
-    z_.cancel.Click();
+    z_.cancelButton.Click();
   }
 
  private:
   void Destination() {
-    if (!a_.Destination.empty()) z_.Label1.SetCaption(a_.Destination);
+    if (!a_.Destination.empty()) z_.destinationLabel.SetCaption(a_.Destination);
   }
 
   void Folders() {
-    z_.CheckBox1.SetChecked(a_.FolderStartMenu);
-    z_.CheckBox2.SetChecked(a_.FolderDesktop);
-    Tick(z_.DK, a_.HasDesktop, a_.Desktop, "desktop");
-    Tick(z_.SM, a_.HasStartMenu, a_.StartMenu, "Start menu");
+    z_.folderInStartMenu.SetChecked(a_.FolderStartMenu);
+    z_.folderOnDesktop.SetChecked(a_.FolderDesktop);
+    Tick(z_.desktopShortcuts, a_.HasDesktop, a_.Desktop, "desktop");
+    Tick(z_.startMenuShortcuts, a_.HasStartMenu, a_.StartMenu, "Start menu");
   }
 
-  void Tick(ui::TRxCheckListBox& list, bool given, const std::vector<std::string>& names, const char* where) {
+  void Tick(ui::CheckListBox& list, bool given, const std::vector<std::string>& names, const char* where) {
     for (int i = 0; i < list.Items.Count(); ++i) {
       bool on = !given || AnswerNamesShortcut(names, list.Items[i]);
       list.SetChecked(i, on);
@@ -295,32 +295,32 @@ class WizardDriver {
   }
 
   void InstallType() {
-    if (a_.InstallType == InstallTypeAnswer::Full) z_.full.SetChecked(true);
-    if (a_.InstallType == InstallTypeAnswer::Workstation) z_.min.SetChecked(true);
-    log_.Line(std::string("install type: ") + (z_.min.Checked() ? "workstation" : "full"));
+    if (a_.InstallType == InstallTypeAnswer::Full) z_.fullInstall.SetChecked(true);
+    if (a_.InstallType == InstallTypeAnswer::Workstation) z_.workstationInstall.SetChecked(true);
+    log_.Line(std::string("install type: ") + (z_.workstationInstall.Checked() ? "workstation" : "full"));
   }
 
   void Finish() {
     FinishAnswer f = a_.Finish;
-    if (f == FinishAnswer::Launch && !z_.RadioButton1.Enabled()) {
+    if (f == FinishAnswer::Launch && !z_.launchChoice.Enabled()) {
       log_.Line("Finish=launch: no program to launch is offered; returning instead");
       f = FinishAnswer::Return;
     }
-    if (f == FinishAnswer::Reboot && !z_.reboot.Visible()) {
+    if (f == FinishAnswer::Reboot && !z_.rebootChoice.Visible()) {
       log_.Line("Finish=reboot: the restart option is not offered; returning instead");
       f = FinishAnswer::Return;
     }
     // Preselected restart is not taken: only Finish=reboot restarts.
-    if (f == FinishAnswer::Preselected && z_.reboot.Checked()) f = FinishAnswer::Return;
-    if (f == FinishAnswer::Launch) z_.RadioButton1.SetChecked(true);
-    if (f == FinishAnswer::Return) z_.RadioButton2.SetChecked(true);
-    if (f == FinishAnswer::Reboot) z_.reboot.SetChecked(true);
-    if (f != FinishAnswer::Reboot) z_.reboot.SetChecked(false);
-    const char* chosen = z_.RadioButton1.Checked() ? "launch" : z_.reboot.Checked() ? "reboot" : "return";
+    if (f == FinishAnswer::Preselected && z_.rebootChoice.Checked()) f = FinishAnswer::Return;
+    if (f == FinishAnswer::Launch) z_.launchChoice.SetChecked(true);
+    if (f == FinishAnswer::Return) z_.returnChoice.SetChecked(true);
+    if (f == FinishAnswer::Reboot) z_.rebootChoice.SetChecked(true);
+    if (f != FinishAnswer::Reboot) z_.rebootChoice.SetChecked(false);
+    const char* chosen = z_.launchChoice.Checked() ? "launch" : z_.rebootChoice.Checked() ? "reboot" : "return";
     log_.Line(std::string("finish: ") + chosen);
   }
 
-  TZub& z_;
+  InstallWizard& z_;
   const SilentAnswers& a_;
   SilentLog& log_;
 };
@@ -353,7 +353,7 @@ void LogUninstallRecords(const std::string& destination, SilentLog& log) {
 
 }  // namespace
 
-int RunSilentSetup(const SetupCommandLine& commandLine, const std::function<void(TMainSetup&)>& configure) {
+int RunSilentSetup(const SetupCommandLine& commandLine, const std::function<void(MainScreen&)>& configure) {
   SilentLog log;
   if (commandLine.HasLog && !log.Open(commandLine.LogFile))
     std::fprintf(stderr, "install: cannot open log file %s\n", commandLine.LogFile.c_str());
@@ -380,7 +380,7 @@ int RunSilentSetup(const SetupCommandLine& commandLine, const std::function<void
   bool runnerCalled = false;
   InstallOutcome outcome = InstallOutcome::Cancelled;
   try {
-    RunSetupProgram(commandLine.ProgramArgs, [&](TMainSetup& m) {
+    RunSetupProgram(commandLine.ProgramArgs, [&](MainScreen& m) {
       auto restart = m.RequestRestart;
       m.RequestRestart = [&log, restart, finish = answers.Finish] {
         if (finish != FinishAnswer::Reboot) {
@@ -391,13 +391,13 @@ int RunSilentSetup(const SetupCommandLine& commandLine, const std::function<void
         if (restart) restart();
       };
       if (configure) configure(m);
-      if (m.Unzip)
-        m.Unzip->OnExpansionError = [&log](const std::string& why) { log.Line("expansion failed: " + why); };
+      if (m.Preparing)
+        m.Preparing->OnExpansionError = [&log](const std::string& why) { log.Line("expansion failed: " + why); };
       // A failed start leaves the main screen up for a person to close it.
       source.OnErrorShown = [&headless, &m] { headless.At(headless.Now(), [&m] { m.Close(); }); };
       WizardForms* forms = CurrentWizardForms();
-      if (!forms || !forms->Zub) return;
-      TZub& z = *forms->Zub;
+      if (!forms || !forms->Wizard) return;
+      InstallWizard& z = *forms->Wizard;
       auto show = z.OnShow;
       z.OnShow = [&, show, zp = &z] {
         if (show) show();

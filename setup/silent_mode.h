@@ -15,7 +15,7 @@
 
 namespace zub {
 
-class TMainSetup;
+class MainScreen;
 
 // An argument that starts with "/" but names no option we know.
 ZUB_DECLARE_EXCEPTION(EUnknownOption, Exception);
@@ -110,7 +110,7 @@ class SilentAnswerSource : public ui::AnswerSource {
 // initialised COM. configure runs after the program's own seams are set
 // (tests move the Windows directory and count restarts there).
 int RunSilentSetup(const SetupCommandLine& commandLine,
-                   const std::function<void(TMainSetup&)>& configure = nullptr);
+                   const std::function<void(MainScreen&)>& configure = nullptr);
 
 // The text for a refused option, also shown by the interactive program.
 std::string UnknownOptionMessage(const std::string& option);

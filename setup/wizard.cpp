@@ -30,7 +30,7 @@ TFont TimesFont(int size) {
   return f;
 }
 
-void FlatButton(TRxSpeedButton& b, int left, int width, const std::string& caption, WizardGlyph glyph) {
+void StripButton(FlatButton& b, int left, int width, const std::string& caption, WizardGlyph glyph) {
   b.SetBounds(left, 3, width, 25);
   b.SetCaption(caption);
   b.SetFlat(true);
@@ -45,149 +45,142 @@ void Picture(TImage& image, int left, int top, TPicture picture) {
 
 }  // namespace
 
-TZub::TZub(TMainSetup& mainSetup, TForm3& form3) : TForm(), main_(mainSetup), form3_(form3) {
+InstallWizard::InstallWizard(MainScreen& mainScreen, DestinationDialog& dialog) : TForm(), main_(mainScreen), dialog_(dialog) {
   SetCaption("Zub32 - Setup");
   SetBorderStyle(TFormBorderStyle::ToolWindow);
   SetPosition(TPosition::ScreenCenter);
   SetClientSize(433, 263);
 
   // ---- the button strip ----
-  Panel1.SetBounds(0, 233, 433, 30);
-  Panel1.SetBevelOuter(TBevelCut::None);
-  Bevel1.SetBounds(0, 0, 433, 2);
-  Bevel1.SetShape(TBevelShape::TopLine);
-  FlatButton(cancel, 8, 73, "&Cancel", WizardGlyph::Cancel);
-  FlatButton(back, 232, 64, "&Back", WizardGlyph::Back);
-  FlatButton(next, 296, 64, "&Next", WizardGlyph::Next);
-  FlatButton(install, 360, 68, "&Install", WizardGlyph::Install);
-  install.SetVisible(false);
+  buttonStrip.SetBounds(0, 233, 433, 30);
+  buttonStrip.SetBevelOuter(TBevelCut::None);
+  stripLine.SetBounds(0, 0, 433, 2);
+  stripLine.SetShape(TBevelShape::TopLine);
+  StripButton(cancelButton, 8, 73, "&Cancel", WizardGlyph::Cancel);
+  StripButton(backButton, 232, 64, "&Back", WizardGlyph::Back);
+  StripButton(nextButton, 296, 64, "&Next", WizardGlyph::Next);
+  StripButton(installButton, 360, 68, "&Install", WizardGlyph::Install);
+  installButton.SetVisible(false);
 
-  Notebook1.SetBounds(0, 0, 433, 225);
-  for (TPage* p : Notebook1.Pages()) p->SetBounds(0, 0, 433, 225);
-  for (TPage* p : Notebook1.Pages()) p->SetVisible(p == &page1);
-  page1.SetCaption("page1");
-  Page2.SetCaption("Page2");
-  Page3.SetCaption("Page3");
-  Page4.SetCaption("Page4");
-  installtype.SetCaption("installtype");
-  Page5.SetCaption("Page5");
-  installPage.SetCaption("install");
+  pages.SetBounds(0, 0, 433, 225);
+  for (TPage* p : pages.Pages()) p->SetBounds(0, 0, 433, 225);
+  for (TPage* p : pages.Pages()) p->SetVisible(p == &warningPage);
 
   // ---- 0: warning ----
-  Picture(Image1, 12, 16, WarningPicture());
-  Memo1.SetBounds(52, 16, 378, 200);
-  Memo1.SetBorderStyle(TBorderStyle::None);
-  Memo1.SetColor(clBtnFace);
-  Memo1.SetReadOnly(true);
-  Memo1.SetWordWrap(false);
-  Memo1.Lines.Assign({"", "It is strongly recommended that you exit all windows programs",
+  Picture(warningIcon, 12, 16, WarningPicture());
+  warningText.SetBounds(52, 16, 378, 200);
+  warningText.SetBorderStyle(TBorderStyle::None);
+  warningText.SetColor(clBtnFace);
+  warningText.SetReadOnly(true);
+  warningText.SetWordWrap(false);
+  warningText.Lines.Assign({"", "It is strongly recommended that you exit all windows programs",
                       "before running this Setup program.", "",
                       "Click Cancel to quit Setup and then close any programs you have",
                       "running ( Re-Boot if Necessary ). Click Next continue with Setup", "Program.", "", "", "",
                       "", "", "", "", ""});
 
   // ---- 1: licence ----
-  Label3.SetBounds(8, 4, 417, 13);
-  Label3.SetCaption(
+  licenceHint.SetBounds(8, 4, 417, 13);
+  licenceHint.SetCaption(
       "Click on Accept to continue with install process. pgdn/pgup to view License information.");
-  Memo3.SetBounds(8, 20, 417, 161);
-  Memo3.SetScrollBars(TScrollStyle::Vertical);
-  Memo3.Lines.SetText(kBuiltInLicence);
-  Panel2.SetBounds(0, 184, 433, 41);
-  Panel2.SetBevelOuter(TBevelCut::None);
-  Label4.SetBounds(8, 4, 260, 30);
-  Label4.SetAutoSize(false);
-  Label4.SetWordWrap(true);
-  Label4.SetCaption(
+  licenceText.SetBounds(8, 20, 417, 161);
+  licenceText.SetScrollBars(TScrollStyle::Vertical);
+  licenceText.Lines.SetText(kBuiltInLicence);
+  licenceStrip.SetBounds(0, 184, 433, 41);
+  licenceStrip.SetBevelOuter(TBevelCut::None);
+  licenceQuestion.SetBounds(8, 4, 260, 30);
+  licenceQuestion.SetAutoSize(false);
+  licenceQuestion.SetWordWrap(true);
+  licenceQuestion.SetCaption(
       "You must select Accept or Decline to Continue with installation. if you accept License then click "
       "Accept!");
-  decline.SetBounds(276, 8, 70, 25);
-  decline.SetCaption("Decline");
-  accept.SetBounds(354, 8, 70, 25);
-  accept.SetCaption("Accept");
+  declineButton.SetBounds(276, 8, 70, 25);
+  declineButton.SetCaption("Decline");
+  acceptButton.SetBounds(354, 8, 70, 25);
+  acceptButton.SetCaption("Accept");
 
   // ---- 2: destination ----
-  Panel3.SetBounds(0, 0, 56, 225);
-  Panel3.SetBevelOuter(TBevelCut::Lowered);
-  Picture(Image2, 12, 16, FolderPicture());
-  Memo2.SetBounds(64, 8, 362, 125);
-  Memo2.SetBorderStyle(TBorderStyle::None);
-  Memo2.SetColor(clBtnFace);
-  Memo2.SetReadOnly(true);
-  Memo2.SetWordWrap(false);
-  Memo2.Lines.Assign({"Setup will now install Software into the following directory", "",
+  destinationSide.SetBounds(0, 0, 56, 225);
+  destinationSide.SetBevelOuter(TBevelCut::Lowered);
+  Picture(destinationIcon, 12, 16, FolderPicture());
+  destinationText.SetBounds(64, 8, 362, 125);
+  destinationText.SetBorderStyle(TBorderStyle::None);
+  destinationText.SetColor(clBtnFace);
+  destinationText.SetReadOnly(true);
+  destinationText.SetWordWrap(false);
+  destinationText.Lines.Assign({"Setup will now install Software into the following directory", "",
                       "To install to this directory, click next.", "",
                       "To install to different directory, click browse and select ", "another", "directory.", "",
                       "you can choose not to install by clicking cancel."});
-  GroupBox1.SetBounds(64, 150, 362, 60);
-  GroupBox1.SetCaption(" Destination  Directory ");
-  Label1.SetBounds(10, 24, 0, 0);
-  browse.SetBounds(276, 20, 75, 25);
-  browse.SetCaption("Browse");
+  destinationFrame.SetBounds(64, 150, 362, 60);
+  destinationFrame.SetCaption(" Destination  Directory ");
+  destinationLabel.SetBounds(10, 24, 0, 0);
+  browseButton.SetBounds(276, 20, 75, 25);
+  browseButton.SetCaption("Browse");
 
   // ---- 3: folders and shortcuts ----
-  Picture(Image3, 12, 12, FolderPicture());
-  Label5.SetBounds(56, 8, 0, 0);
-  Label5.SetFont(TimesFont(16));
-  Label5.SetCaption("Create Folder's and Shortcuts.");
-  Label6.SetBounds(56, 44, 0, 0);
-  Label6.SetCaption("Main Folder:");
-  CreateFolder.SetBounds(132, 41, 0, 0);
-  CreateFolder.SetFont(TimesFont(12));
-  CheckBox1.SetBounds(56, 66, 180, 17);
-  CheckBox1.SetCaption("Add Folder to Start Menu");
-  CheckBox2.SetBounds(244, 66, 180, 17);
-  CheckBox2.SetCaption("Add Folder to Desktop");
-  Label7.SetBounds(56, 92, 0, 0);
-  Label7.SetCaption("Add Shortcut to Desktop?");
-  Label8.SetBounds(244, 92, 0, 0);
-  Label8.SetCaption("Add Shortcut to Startmenu?");
-  DK.SetBounds(56, 108, 180, 65);
-  SM.SetBounds(244, 108, 180, 65);
+  Picture(foldersIcon, 12, 12, FolderPicture());
+  foldersHeading.SetBounds(56, 8, 0, 0);
+  foldersHeading.SetFont(TimesFont(16));
+  foldersHeading.SetCaption("Create Folder's and Shortcuts.");
+  programFolderCaption.SetBounds(56, 44, 0, 0);
+  programFolderCaption.SetCaption("Main Folder:");
+  programFolderLabel.SetBounds(132, 41, 0, 0);
+  programFolderLabel.SetFont(TimesFont(12));
+  folderInStartMenu.SetBounds(56, 66, 180, 17);
+  folderInStartMenu.SetCaption("Add Folder to Start Menu");
+  folderOnDesktop.SetBounds(244, 66, 180, 17);
+  folderOnDesktop.SetCaption("Add Folder to Desktop");
+  desktopListCaption.SetBounds(56, 92, 0, 0);
+  desktopListCaption.SetCaption("Add Shortcut to Desktop?");
+  startMenuListCaption.SetBounds(244, 92, 0, 0);
+  startMenuListCaption.SetCaption("Add Shortcut to Startmenu?");
+  desktopShortcuts.SetBounds(56, 108, 180, 65);
+  startMenuShortcuts.SetBounds(244, 108, 180, 65);
 
   // ---- 4: install type ----
-  Picture(Image4, 12, 12, ComputerPicture());
-  Label9.SetBounds(56, 12, 0, 0);
-  Label9.SetFont(TimesFont(16));
-  Label9.SetCaption("What type of install to Execute");
-  full.SetBounds(56, 64, 360, 17);
-  full.SetCaption("Full Install ( All Files will be installed )");
-  min.SetBounds(56, 92, 360, 17);
-  min.SetCaption("Only Files need to run from Network will be installed");
+  Picture(installTypeIcon, 12, 12, ComputerPicture());
+  installTypeHeading.SetBounds(56, 12, 0, 0);
+  installTypeHeading.SetFont(TimesFont(16));
+  installTypeHeading.SetCaption("What type of install to Execute");
+  fullInstall.SetBounds(56, 64, 360, 17);
+  fullInstall.SetCaption("Full Install ( All Files will be installed )");
+  workstationInstall.SetBounds(56, 92, 360, 17);
+  workstationInstall.SetCaption("Only Files need to run from Network will be installed");
 
   // ---- 5: finishing choice ----
-  Picture(Image5, 12, 12, ProgramIcon());
-  Label10.SetBounds(56, 8, 0, 0);
-  Label10.SetFont(TimesFont(16));
-  Label10.SetCaption("Ready to Start Installing Software");
-  RadioButton1.SetBounds(56, 40, 300, 17);
-  RadioButton1.SetCaption("Launch Program after installed");
-  Label2.SetBounds(74, 58, 0, 0);
-  RadioButton2.SetBounds(56, 76, 300, 17);
-  RadioButton2.SetCaption("Return to Windows after installed");
-  reboot.SetBounds(56, 96, 300, 17);
-  reboot.SetCaption("Re Boot Windows After installed");
-  Memo4.SetBounds(16, 124, 401, 81);
-  Memo4.SetScrollBars(TScrollStyle::Vertical);
-  Memo4.SetReadOnly(true);
+  Picture(readyIcon, 12, 12, ProgramIcon());
+  readyHeading.SetBounds(56, 8, 0, 0);
+  readyHeading.SetFont(TimesFont(16));
+  readyHeading.SetCaption("Ready to Start Installing Software");
+  launchChoice.SetBounds(56, 40, 300, 17);
+  launchChoice.SetCaption("Launch Program after installed");
+  launchProgramLabel.SetBounds(74, 58, 0, 0);
+  returnChoice.SetBounds(56, 76, 300, 17);
+  returnChoice.SetCaption("Return to Windows after installed");
+  rebootChoice.SetBounds(56, 96, 300, 17);
+  rebootChoice.SetCaption("Re Boot Windows After installed");
+  summary.SetBounds(16, 124, 401, 81);
+  summary.SetScrollBars(TScrollStyle::Vertical);
+  summary.SetReadOnly(true);
 
   // ---- 6: progress ----
-  Picture(Image6, 12, 12, ProgramIcon());
-  source.SetBounds(56, 16, 0, 0);
-  source.SetCaption("Copy Source");
-  Dest.SetBounds(56, 36, 0, 0);
-  Dest.SetCaption("Copy to");
-  ProgressBar1.SetBounds(56, 60, 360, 16);
+  Picture(progressIcon, 12, 12, ProgramIcon());
+  statusLabel.SetBounds(56, 16, 0, 0);
+  statusLabel.SetCaption("Copy Source");
+  copyToLabel.SetBounds(56, 36, 0, 0);
+  copyToLabel.SetCaption("Copy to");
+  progressBar.SetBounds(56, 60, 360, 16);
 
   // ---- events ----
-  Notebook1.OnPageChanged = [this] { Notebook1PageChanged(); };
-  next.OnClick = [this] { nextClick(); };
-  back.OnClick = [this] { backClick(); };
-  accept.OnClick = [this] { acceptClick(); };
-  decline.OnClick = [this] { declineClick(); };
-  cancel.OnClick = [this] { cancelClick(); };
-  browse.OnClick = [this] { browseClick(); };
-  install.OnClick = [this] { installClick(); };
+  pages.OnPageChanged = [this] { PageChanged(); };
+  nextButton.OnClick = [this] { NextClick(); };
+  backButton.OnClick = [this] { BackClick(); };
+  acceptButton.OnClick = [this] { AcceptClick(); };
+  declineButton.OnClick = [this] { DeclineClick(); };
+  cancelButton.OnClick = [this] { CancelClick(); };
+  browseButton.OnClick = [this] { BrowseClick(); };
+  installButton.OnClick = [this] { InstallClick(); };
   OnCreate = [this] { FormCreate(); };
   OnShow = [this] { FormShow(); };
   OnClose = [this](TCloseAction& a) { FormClose(a); };
@@ -198,42 +191,42 @@ TZub::TZub(TMainSetup& mainSetup, TForm3& form3) : TForm(), main_(mainSetup), fo
   };
 }
 
-TZub::~TZub() = default;
+InstallWizard::~InstallWizard() = default;
 
-const InstallSettings& TZub::Settings() const {
+const InstallSettings& InstallWizard::Settings() const {
   static const InstallSettings defaults;
   return main_.InstallSettings ? *main_.InstallSettings : defaults;
 }
 
-void TZub::GoTo(int index) { Notebook1.SetPageIndex(index); }
+void InstallWizard::GoTo(int index) { pages.SetPageIndex(index); }
 
-void TZub::FormCreate() {
+void InstallWizard::FormCreate() {
   GoTo(0);
   UseMainScreenCaption(*this, main_);
 }
 
-void TZub::FormShow() {
+void InstallWizard::FormShow() {
   const InstallSettings& s = Settings();
-  CreateFolder.SetCaption(s.ProgramFolder);
+  programFolderLabel.SetCaption(s.ProgramFolder);
 
   std::string licence = main_.WorkDir + "\\license.txt";
   if (FileSys().FileExists(licence)) {
     try {
-      Memo3.Lines.LoadFromFile(licence);
+      licenceText.Lines.LoadFromFile(licence);
     } catch (const std::exception&) {
       // Present but unreadable (locked, no access): show no licence.
-      Memo3.Lines.Clear();
+      licenceText.Lines.Clear();
     }
   } else {
-    Memo3.Lines.Clear();
+    licenceText.Lines.Clear();
   }
 
   if (s.WorkStationPrompt)
-    min.SetChecked(true);
+    workstationInstall.SetChecked(true);
   else
-    full.SetChecked(true);
+    fullInstall.SetChecked(true);
 
-  Label1.SetCaption(s.AddToProgramFiles ? IncludeTrailingBackslash(main_.ProgramFilesDir()) + s.InstallDir
+  destinationLabel.SetCaption(s.AddToProgramFiles ? IncludeTrailingBackslash(main_.ProgramFilesDir()) + s.InstallDir
                                         : main_.RootDir + s.InstallDir);
 
   Update();
@@ -242,51 +235,51 @@ void TZub::FormShow() {
   App().ProcessMessages();
 }
 
-void TZub::Notebook1PageChanged() {
-  int page = Notebook1.PageIndex();
-  back.SetEnabled(page != 0);
+void InstallWizard::PageChanged() {
+  int page = pages.PageIndex();
+  backButton.SetEnabled(page != 0);
   if (page == 3) BuildSummaryAndLists();
-  if (page == 5) Label2.SetCaption(TextAfterMacro(Settings().LaunchProgram));
+  if (page == 5) launchProgramLabel.SetCaption(TextAfterMacro(Settings().LaunchProgram));
 }
 
-void TZub::BuildSummaryAndLists() {
-  Memo4.Lines.Clear();
-  Memo4.Lines.Add("Install to:");
-  Memo4.Lines.Add("  " + Label1.Caption());
-  Memo4.Lines.Add("");
-  Memo4.Lines.Add("File / Folder : ");
-  Memo4.Lines.Add("  " + CreateFolder.Caption());
+void InstallWizard::BuildSummaryAndLists() {
+  summary.Lines.Clear();
+  summary.Lines.Add("Install to:");
+  summary.Lines.Add("  " + destinationLabel.Caption());
+  summary.Lines.Add("");
+  summary.Lines.Add("File / Folder : ");
+  summary.Lines.Add("  " + programFolderLabel.Caption());
 
-  DK.Items.Clear();
-  SM.Items.Clear();
+  desktopShortcuts.Items.Clear();
+  startMenuShortcuts.Items.Clear();
   for (const std::string& item : Settings().ShortcutList) {
     std::vector<std::string> f = ItemFields(item, 6);
     std::string line = TextAfterMacro(f[1]) + " / " + f[5];
     if (IsFlagSet(f[2])) {
-      DK.Items.Add(f[0]);
+      desktopShortcuts.Items.Add(f[0]);
       line += " / Desktop";
     }
     if (IsFlagSet(f[3])) {
-      SM.Items.Add(f[0]);
+      startMenuShortcuts.Items.Add(f[0]);
       line += " / Start Meuu";
     }
-    Memo4.Lines.Add("  " + line);
+    summary.Lines.Add("  " + line);
   }
-  for (int i = 0; i < DK.Items.Count(); ++i) DK.SetChecked(i, true);
-  for (int i = 0; i < SM.Items.Count(); ++i) SM.SetChecked(i, true);
+  for (int i = 0; i < desktopShortcuts.Items.Count(); ++i) desktopShortcuts.SetChecked(i, true);
+  for (int i = 0; i < startMenuShortcuts.Items.Count(); ++i) startMenuShortcuts.SetChecked(i, true);
 }
 
-void TZub::nextClick() {
+void InstallWizard::NextClick() {
   const InstallSettings& s = Settings();
-  GoTo(Notebook1.PageIndex() + 1);
-  back.SetEnabled(true);
-  next.SetEnabled(true);
-  install.SetVisible(false);
-  switch (Notebook1.PageIndex()) {
+  GoTo(pages.PageIndex() + 1);
+  backButton.SetEnabled(true);
+  nextButton.SetEnabled(true);
+  installButton.SetVisible(false);
+  switch (pages.PageIndex()) {
     case 1:
-      if (Memo3.Lines.Count() > 1) {
-        back.SetEnabled(true);
-        next.SetEnabled(false);
+      if (licenceText.Lines.Count() > 1) {
+        backButton.SetEnabled(true);
+        nextButton.SetEnabled(false);
       } else {
         GoTo(2);
       }
@@ -297,36 +290,36 @@ void TZub::nextClick() {
         GoTo(4);
       } else {
         GoTo(5);
-        install.SetVisible(true);
-        next.SetEnabled(false);
+        installButton.SetVisible(true);
+        nextButton.SetEnabled(false);
       }
       break;
     case 4:
       if (s.WorkStationPrompt) break;
       GoTo(5);
-      install.SetVisible(true);
-      next.SetEnabled(false);
+      installButton.SetVisible(true);
+      nextButton.SetEnabled(false);
       break;
     case 5:
-      install.SetVisible(true);
-      next.SetEnabled(false);
+      installButton.SetVisible(true);
+      nextButton.SetEnabled(false);
       break;
     default:
       break;
   }
 }
 
-void TZub::backClick() {
+void InstallWizard::BackClick() {
   const InstallSettings& s = Settings();
-  GoTo(Notebook1.PageIndex() - 1);
-  back.SetEnabled(true);
-  next.SetEnabled(true);
-  install.SetVisible(false);
-  switch (Notebook1.PageIndex()) {
+  GoTo(pages.PageIndex() - 1);
+  backButton.SetEnabled(true);
+  nextButton.SetEnabled(true);
+  installButton.SetVisible(false);
+  switch (pages.PageIndex()) {
     case 1:
-      if (Memo3.Lines.Count() > 1) {
-        back.SetEnabled(true);
-        next.SetEnabled(false);
+      if (licenceText.Lines.Count() > 1) {
+        backButton.SetEnabled(true);
+        nextButton.SetEnabled(false);
       } else {
         GoTo(0);
       }
@@ -342,76 +335,76 @@ void TZub::backClick() {
   }
 }
 
-void TZub::acceptClick() {
-  back.SetEnabled(true);
-  next.SetEnabled(true);
-  GoTo(Notebook1.PageIndex() + 1);
+void InstallWizard::AcceptClick() {
+  backButton.SetEnabled(true);
+  nextButton.SetEnabled(true);
+  GoTo(pages.PageIndex() + 1);
 }
 
-void TZub::Cancelled() {
-  reboot.SetChecked(false);
+void InstallWizard::Cancelled() {
+  rebootChoice.SetChecked(false);
   main_.InstallCancelled = true;
   main_.ClearReboot();
 }
 
-void TZub::declineClick() {
+void InstallWizard::DeclineClick() {
   Cancelled();
   Close();
 }
 
-void TZub::cancelClick() {
+void InstallWizard::CancelClick() {
   Cancelled();
   Close();
 }
 
-void TZub::browseClick() {
-  std::string remembered = Label1.Caption();
-  form3_.Edit1.SetText(remembered);
-  if (form3_.ShowModal() != mrOk) return;
-  std::string chosen = form3_.Edit1.Text();
+void InstallWizard::BrowseClick() {
+  std::string remembered = destinationLabel.Caption();
+  dialog_.locationEdit.SetText(remembered);
+  if (dialog_.ShowModal() != mrOk) return;
+  std::string chosen = dialog_.locationEdit.Text();
   if (chosen == remembered) return;
-  if (SetupBoxes().Confirm("Create New Directory for Installation [" + chosen + "] ?")) Label1.SetCaption(chosen);
+  if (SetupBoxes().Confirm("Create New Directory for Installation [" + chosen + "] ?")) destinationLabel.SetCaption(chosen);
 }
 
-WizardChoices TZub::Choices() const {
+WizardChoices InstallWizard::Choices() const {
   WizardChoices c;
-  c.Destination = Label1.Caption();
-  c.WorkStation = min.Checked();
-  c.ProgramFolder = CreateFolder.Caption();
-  c.FolderStartMenu = CheckBox1.Checked();
-  c.FolderDesktop = CheckBox2.Checked();
-  for (int i = 0; i < DK.Items.Count(); ++i) c.DK.push_back({DK.Items[i], DK.Checked(i)});
-  for (int i = 0; i < SM.Items.Count(); ++i) c.SM.push_back({SM.Items[i], SM.Checked(i)});
-  c.LaunchSelected = RadioButton1.Checked();
+  c.Destination = destinationLabel.Caption();
+  c.WorkStation = workstationInstall.Checked();
+  c.ProgramFolder = programFolderLabel.Caption();
+  c.FolderStartMenu = folderInStartMenu.Checked();
+  c.FolderDesktop = folderOnDesktop.Checked();
+  for (int i = 0; i < desktopShortcuts.Items.Count(); ++i) c.DesktopShortcuts.push_back({desktopShortcuts.Items[i], desktopShortcuts.Checked(i)});
+  for (int i = 0; i < startMenuShortcuts.Items.Count(); ++i) c.StartMenuShortcuts.push_back({startMenuShortcuts.Items[i], startMenuShortcuts.Checked(i)});
+  c.LaunchSelected = launchChoice.Checked();
   return c;
 }
 
-InstallView TZub::MakeView() {
+InstallView InstallWizard::MakeView() {
   InstallView view;
   view.ShowStrip = [this] {
-    Panel1.SetVisible(false);
+    buttonStrip.SetVisible(false);
     SetBounds(Left(), main_.Height() - 120 - 30, Width(), 120);
     App().ProcessMessages();
   };
-  view.SetStatus = [this](const std::string& text) { source.SetCaption(text); };
-  view.SetDest = [this](const std::string& text) { Dest.SetCaption(text); };
-  view.SetProgressMax = [this](int max) { ProgressBar1.SetMax(max); };
-  view.SetProgressPosition = [this](int position) { ProgressBar1.SetPosition(position); };
+  view.SetStatus = [this](const std::string& text) { statusLabel.SetCaption(text); };
+  view.SetDest = [this](const std::string& text) { copyToLabel.SetCaption(text); };
+  view.SetProgressMax = [this](int max) { progressBar.SetMax(max); };
+  view.SetProgressPosition = [this](int position) { progressBar.SetPosition(position); };
   view.Close = [this] { Close(); };
   return view;
 }
 
-void TZub::installClick() {
-  Shortcuts1.Folder = CreateFolder.Caption();
-  Shortcuts1.FolderStartMenu = CheckBox1.Checked();
-  Shortcuts1.FolderDesktop = CheckBox2.Checked();
+void InstallWizard::InstallClick() {
+  shortcuts.Folder = programFolderLabel.Caption();
+  shortcuts.FolderStartMenu = folderInStartMenu.Checked();
+  shortcuts.FolderDesktop = folderOnDesktop.Checked();
   GoTo(6);
   if (!main_.InstallSettings) return;
   runStarted_ = true;
-  InstallPaths paths{main_.SourceDir, main_.WorkDir, main_.RootDir, main_.WindowsDir(), Shortcuts1.Shell,
+  InstallPaths paths{main_.SourceDir, main_.WorkDir, main_.RootDir, main_.WindowsDir(), shortcuts.Shell,
                      SystemPathEnvironment()};
   InstallView view = MakeView();
-  InstallOutcome outcome = Runner(*main_.InstallSettings, Choices(), paths, main_.Setup_Header.Caption(), view,
+  InstallOutcome outcome = Runner(*main_.InstallSettings, Choices(), paths, main_.header.Caption(), view,
                                   SetupBoxes(), App());
   // A run that failed (the wizard stays open on its progress page) or
   // refused to start installed nothing: closing the wizard then must not be
@@ -419,7 +412,7 @@ void TZub::installClick() {
   runFailed_ = outcome != InstallOutcome::Installed;
 }
 
-void TZub::FormClose(TCloseAction& action) {
+void InstallWizard::FormClose(TCloseAction& action) {
   if (!runStarted_ || runFailed_) Cancelled();
   action = TCloseAction::Free;
   App().ProcessMessages();
@@ -427,36 +420,36 @@ void TZub::FormClose(TCloseAction& action) {
 
 // ---- the hook ----
 
-WizardForms::WizardForms(TMainSetup& mainSetup) : main_(mainSetup) {
-  Form3 = &App().CreateForm<TForm3>(mainSetup);
-  Zub = &App().CreateForm<TZub>(mainSetup, *Form3);
+WizardForms::WizardForms(MainScreen& mainScreen) : main_(mainScreen) {
+  Dialog = &App().CreateForm<DestinationDialog>(mainScreen);
+  Wizard = &App().CreateForm<InstallWizard>(mainScreen, *Dialog);
 }
 
 void WizardForms::ApplyScript(const InstallScript& script) {
-  if (!Zub) return;
+  if (!Wizard) return;
   const FinishingChoice& f = script.Finish;
-  Zub->reboot.SetVisible(f.RebootVisible);
-  Zub->RadioButton1.SetEnabled(f.LaunchEnabled);
-  if (f.LaunchSelected) Zub->RadioButton1.SetChecked(true);
-  if (f.ReturnSelected) Zub->RadioButton2.SetChecked(true);
-  if (f.RebootSelected) Zub->reboot.SetChecked(true);
-  if (script.SkipWarningPage) Zub->nextClick();
+  Wizard->rebootChoice.SetVisible(f.RebootVisible);
+  Wizard->launchChoice.SetEnabled(f.LaunchEnabled);
+  if (f.LaunchSelected) Wizard->launchChoice.SetChecked(true);
+  if (f.ReturnSelected) Wizard->returnChoice.SetChecked(true);
+  if (f.RebootSelected) Wizard->rebootChoice.SetChecked(true);
+  if (script.SkipWarningPage) Wizard->NextClick();
 }
 
 void WizardForms::ShowWizard() {
-  if (!Zub) return;
-  Zub->ShowModal();
-  reboot_ = Zub->reboot.Checked();
-  TZub* done = Zub;
-  Zub = nullptr;
+  if (!Wizard) return;
+  Wizard->ShowModal();
+  reboot_ = Wizard->rebootChoice.Checked();
+  InstallWizard* done = Wizard;
+  Wizard = nullptr;
   App().ReleaseForm(*done);
 }
 
-bool WizardForms::RebootSelected() const { return Zub ? Zub->reboot.Checked() : reboot_; }
+bool WizardForms::RebootSelected() const { return Wizard ? Wizard->rebootChoice.Checked() : reboot_; }
 
 void WizardForms::ClearReboot() {
   reboot_ = false;
-  if (Zub) Zub->reboot.SetChecked(false);
+  if (Wizard) Wizard->rebootChoice.SetChecked(false);
 }
 
 namespace {
@@ -466,8 +459,8 @@ std::unique_ptr<WizardForms>& TheForms() {
 }
 }  // namespace
 
-WizardHook& CreateWizardForms(TMainSetup& mainSetup) {
-  TheForms() = std::make_unique<WizardForms>(mainSetup);
+WizardHook& CreateWizardForms(MainScreen& mainScreen) {
+  TheForms() = std::make_unique<WizardForms>(mainScreen);
   return *TheForms();
 }
 

@@ -15,93 +15,93 @@
 
 namespace zub {
 
-class TMainSetup;
-class TForm3;
+class MainScreen;
+class DestinationDialog;
 
-class TZub : public ui::TForm {
+class InstallWizard : public ui::TForm {
  public:
-  TZub(TMainSetup& mainSetup, TForm3& form3);
-  ~TZub() override;
+  InstallWizard(MainScreen& mainScreen, DestinationDialog& dialog);
+  ~InstallWizard() override;
 
   // ---- the button strip ----
-  ui::TPanel Panel1{this};
-  ui::TBevel Bevel1{&Panel1};
-  ui::TRxSpeedButton cancel{&Panel1};
-  ui::TRxSpeedButton back{&Panel1};
-  ui::TRxSpeedButton next{&Panel1};
-  ui::TRxSpeedButton install{&Panel1};
+  ui::TPanel buttonStrip{this};
+  ui::TBevel stripLine{&buttonStrip};
+  ui::FlatButton cancelButton{&buttonStrip};
+  ui::FlatButton backButton{&buttonStrip};
+  ui::FlatButton nextButton{&buttonStrip};
+  ui::FlatButton installButton{&buttonStrip};
 
-  ui::TNotebook Notebook1{this};
+  ui::TNotebook pages{this};
   // 0: warning
-  ui::TPage page1{&Notebook1};
-  ui::TImage Image1{&page1};
-  ui::TMemo Memo1{&page1};
+  ui::TPage warningPage{&pages};
+  ui::TImage warningIcon{&warningPage};
+  ui::TMemo warningText{&warningPage};
   // 1: licence
-  ui::TPage Page2{&Notebook1};
-  ui::TLabel Label3{&Page2};
-  ui::TMemo Memo3{&Page2};
-  ui::TPanel Panel2{&Page2};
-  ui::TLabel Label4{&Panel2};
-  ui::TButton decline{&Panel2};
-  ui::TButton accept{&Panel2};
+  ui::TPage licencePage{&pages};
+  ui::TLabel licenceHint{&licencePage};
+  ui::TMemo licenceText{&licencePage};
+  ui::TPanel licenceStrip{&licencePage};
+  ui::TLabel licenceQuestion{&licenceStrip};
+  ui::TButton declineButton{&licenceStrip};
+  ui::TButton acceptButton{&licenceStrip};
   // 2: destination
-  ui::TPage Page3{&Notebook1};
-  ui::TPanel Panel3{&Page3};
-  ui::TImage Image2{&Panel3};
-  ui::TMemo Memo2{&Page3};
-  ui::TGroupBox GroupBox1{&Page3};
-  ui::TLabel Label1{&GroupBox1};
-  ui::TButton browse{&GroupBox1};
+  ui::TPage destinationPage{&pages};
+  ui::TPanel destinationSide{&destinationPage};
+  ui::TImage destinationIcon{&destinationSide};
+  ui::TMemo destinationText{&destinationPage};
+  ui::TGroupBox destinationFrame{&destinationPage};
+  ui::TLabel destinationLabel{&destinationFrame};
+  ui::TButton browseButton{&destinationFrame};
   // 3: folders and shortcuts
-  ui::TPage Page4{&Notebook1};
-  ui::TImage Image3{&Page4};
-  ui::TLabel Label5{&Page4};
-  ui::TLabel Label6{&Page4};
-  ui::TLabel CreateFolder{&Page4};
-  ui::TCheckBox CheckBox1{&Page4};
-  ui::TCheckBox CheckBox2{&Page4};
-  ui::TLabel Label7{&Page4};
-  ui::TLabel Label8{&Page4};
-  ui::TRxCheckListBox DK{&Page4};
-  ui::TRxCheckListBox SM{&Page4};
+  ui::TPage foldersPage{&pages};
+  ui::TImage foldersIcon{&foldersPage};
+  ui::TLabel foldersHeading{&foldersPage};
+  ui::TLabel programFolderCaption{&foldersPage};
+  ui::TLabel programFolderLabel{&foldersPage};
+  ui::TCheckBox folderInStartMenu{&foldersPage};
+  ui::TCheckBox folderOnDesktop{&foldersPage};
+  ui::TLabel desktopListCaption{&foldersPage};
+  ui::TLabel startMenuListCaption{&foldersPage};
+  ui::CheckListBox desktopShortcuts{&foldersPage};
+  ui::CheckListBox startMenuShortcuts{&foldersPage};
   // 4: install type
-  ui::TPage installtype{&Notebook1};
-  ui::TImage Image4{&installtype};
-  ui::TLabel Label9{&installtype};
-  ui::TRadioButton full{&installtype};
-  ui::TRadioButton min{&installtype};
+  ui::TPage installTypePage{&pages};
+  ui::TImage installTypeIcon{&installTypePage};
+  ui::TLabel installTypeHeading{&installTypePage};
+  ui::TRadioButton fullInstall{&installTypePage};
+  ui::TRadioButton workstationInstall{&installTypePage};
   // 5: finishing choice and summary
-  ui::TPage Page5{&Notebook1};
-  ui::TImage Image5{&Page5};
-  ui::TLabel Label10{&Page5};
-  ui::TRadioButton RadioButton1{&Page5};
-  ui::TRadioButton RadioButton2{&Page5};
-  ui::TRadioButton reboot{&Page5};
-  ui::TLabel Label2{&Page5};
-  ui::TMemo Memo4{&Page5};
+  ui::TPage readyPage{&pages};
+  ui::TImage readyIcon{&readyPage};
+  ui::TLabel readyHeading{&readyPage};
+  ui::TRadioButton launchChoice{&readyPage};
+  ui::TRadioButton returnChoice{&readyPage};
+  ui::TRadioButton rebootChoice{&readyPage};
+  ui::TLabel launchProgramLabel{&readyPage};
+  ui::TMemo summary{&readyPage};
   // 6: progress
-  ui::TPage installPage{&Notebook1};
-  ui::TImage Image6{&installPage};
-  ui::TLabel source{&installPage};
-  ui::TLabel Dest{&installPage};
-  ui::TProgressBar ProgressBar1{&installPage};
+  ui::TPage progressPage{&pages};
+  ui::TImage progressIcon{&progressPage};
+  ui::TLabel statusLabel{&progressPage};
+  ui::TLabel copyToLabel{&progressPage};
+  ui::TProgressBar progressBar{&progressPage};
 
-  TShortcuts Shortcuts1;
+  TShortcuts shortcuts;
 
   // ---- handlers ----
   void FormCreate();
   void FormShow();
-  void Notebook1PageChanged();
-  void nextClick();
-  void backClick();
-  void acceptClick();
-  void declineClick();
-  void cancelClick();
-  void browseClick();
-  void installClick();
+  void PageChanged();
+  void NextClick();
+  void BackClick();
+  void AcceptClick();
+  void DeclineClick();
+  void CancelClick();
+  void BrowseClick();
+  void InstallClick();
   void FormClose(ui::TCloseAction& action);
 
-  // The install run behind installClick; tests put their own in.
+  // The install run behind InstallClick; tests put their own in.
   std::function<InstallOutcome(InstallSettings&, const WizardChoices&, const InstallPaths&, const std::string&,
                                const InstallView&, Dialogs&, Application&)>
       Runner;
@@ -117,8 +117,8 @@ class TZub : public ui::TForm {
   void BuildSummaryAndLists();
   void Cancelled();
   InstallView MakeView();
-  TMainSetup& main_;
-  TForm3& form3_;
+  MainScreen& main_;
+  DestinationDialog& dialog_;
   bool runStarted_ = false;
   bool runFailed_ = false;
 };
@@ -127,18 +127,18 @@ class TZub : public ui::TForm {
 // does not; keeps the restart choice once the wizard has been released.
 class WizardForms : public WizardHook {
  public:
-  explicit WizardForms(TMainSetup& mainSetup);
+  explicit WizardForms(MainScreen& mainScreen);
   void ApplyScript(const InstallScript& script) override;
   void ShowWizard() override;
   bool RebootSelected() const override;
   void ClearReboot() override;
 
-  TForm3* Form3 = nullptr;
+  DestinationDialog* Dialog = nullptr;
   // Released (and null) once it has closed.
-  TZub* Zub = nullptr;
+  InstallWizard* Wizard = nullptr;
 
  private:
-  TMainSetup& main_;
+  MainScreen& main_;
   bool reboot_ = false;
 };
 

@@ -6,7 +6,7 @@
 
 namespace zub {
 
-class TMainSetup;
+class MainScreen;
 
 class WizardHook {
  public:
@@ -23,6 +23,6 @@ class WizardHook {
 
 // Creates the destination dialog and the wizard, in that order, right after
 // the main screen; returns the wizard's side of the hook.
-WizardHook& CreateWizardForms(TMainSetup& mainSetup);
+WizardHook& CreateWizardForms(MainScreen& mainScreen);
 
 }  // namespace zub

@@ -105,7 +105,7 @@ void TLabel::AdjustSize() {
   SetHeight(h);
 }
 
-TRxLabel::TRxLabel(TContainer* parent) : TLabel(parent) {}
+ShadowLabel::ShadowLabel(TContainer* parent) : TLabel(parent) {}
 
 // ---- pictures ----
 
@@ -128,7 +128,7 @@ void TImage::AdjustSize() {
   }
 }
 
-TRxGIFAnimator::TRxGIFAnimator(TContainer* parent)
+AnimatedImage::AnimatedImage(TContainer* parent)
     : TControl(parent), timer_(std::make_unique<TTimer>(100)) {
   timer_->OnTimer = [this] {
     int n = image_.FrameCount();
@@ -145,30 +145,30 @@ TRxGIFAnimator::TRxGIFAnimator(TContainer* parent)
   };
 }
 
-TRxGIFAnimator::~TRxGIFAnimator() { timer_.reset(); }
+AnimatedImage::~AnimatedImage() { timer_.reset(); }
 
-void TRxGIFAnimator::LoadFromFile(const std::string& path) { SetImage(TPicture::LoadFromFile(path)); }
+void AnimatedImage::LoadFromFile(const std::string& path) { SetImage(TPicture::LoadFromFile(path)); }
 
-void TRxGIFAnimator::SetImage(TPicture picture) {
+void AnimatedImage::SetImage(TPicture picture) {
   image_ = std::move(picture);
   frame_ = 0;
   Changed();
   Schedule();
 }
 
-void TRxGIFAnimator::SetAnimate(bool on) {
+void AnimatedImage::SetAnimate(bool on) {
   animate_ = on;
   Schedule();
 }
 
-void TRxGIFAnimator::SetFrameIndex(int index) {
+void AnimatedImage::SetFrameIndex(int index) {
   if (index < 0 || index >= std::max(1, image_.FrameCount())) return;
   frame_ = index;
   Changed();
   Schedule();
 }
 
-void TRxGIFAnimator::Schedule() {
+void AnimatedImage::Schedule() {
   if (!animate_ || image_.FrameCount() <= 1) {
     timer_->SetEnabled(false);
     return;
@@ -179,7 +179,7 @@ void TRxGIFAnimator::Schedule() {
   timer_->SetEnabled(true);
 }
 
-void TRxGIFAnimator::AdjustSize() {
+void AnimatedImage::AdjustSize() {
   if (AutoSize() && !image_.Empty()) {
     SetWidth(image_.Width());
     SetHeight(image_.Height());
@@ -190,28 +190,28 @@ TPanel::TPanel(TContainer* parent) : TContainer(parent) {}
 
 // ---- gauge ----
 
-TGauge::TGauge(TContainer* parent) : TControl(parent) {}
+PercentGauge::PercentGauge(TContainer* parent) : TControl(parent) {}
 
-void TGauge::SetMaxValue(int value) {
+void PercentGauge::SetMaxValue(int value) {
   max_ = value;
   progress_ = std::clamp(progress_, MinValue(), std::max(MinValue(), max_));
   Changed();
 }
 
-void TGauge::SetProgress(int value) {
+void PercentGauge::SetProgress(int value) {
   value = std::clamp(value, MinValue(), std::max(MinValue(), max_));
   if (value == progress_) return;
   progress_ = value;
   Changed();
 }
 
-int TGauge::PercentDone() const {
+int PercentGauge::PercentDone() const {
   int span = max_ - MinValue();
   if (span <= 0) return 0;
   return static_cast<int>(static_cast<long long>(progress_ - MinValue()) * 100 / span);
 }
 
-TFountainFill::TFountainFill(TContainer* parent) : TControl(parent) {}
+GradientFill::GradientFill(TContainer* parent) : TControl(parent) {}
 
 // ---- windowed controls ----
 
@@ -336,18 +336,18 @@ void TListBox::SetItemIndex(int index) {
   if (OnChange) OnChange();
 }
 
-TRxCheckListBox::TRxCheckListBox(TContainer* parent) : TListBox(parent) {}
+CheckListBox::CheckListBox(TContainer* parent) : TListBox(parent) {}
 
-void TRxCheckListBox::ItemsChanged() {
+void CheckListBox::ItemsChanged() {
   // New items come unticked; ticks of removed items go with them.
   checked_.resize(static_cast<size_t>(Items.Count()), false);
 }
 
-bool TRxCheckListBox::Checked(int index) const {
+bool CheckListBox::Checked(int index) const {
   return index >= 0 && index < static_cast<int>(checked_.size()) && index < Items.Count() && checked_[index];
 }
 
-void TRxCheckListBox::SetChecked(int index, bool checked) {
+void CheckListBox::SetChecked(int index, bool checked) {
   if (index < 0 || index >= Items.Count()) return;
   checked_[index] = checked;
   Changed();

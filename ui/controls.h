@@ -155,9 +155,9 @@ class TLabel : public TControl {
 
 // Label with a drop shadow: the text drawn again in ShadowColor, ShadowSize
 // pixels away, under the text itself.
-class TRxLabel : public TLabel {
+class ShadowLabel : public TLabel {
  public:
-  explicit TRxLabel(TContainer* parent);
+  explicit ShadowLabel(TContainer* parent);
   ZUB_UI_PROPERTY(TColor, ShadowColor, clBtnHighlight)
   ZUB_UI_PROPERTY(int, ShadowSize, 1)
   ZUB_UI_PROPERTY(TShadowPosition, ShadowPos, TShadowPosition::LeftTop)
@@ -189,10 +189,10 @@ class TImage : public TControl {
 };
 
 // An animated GIF: shows every frame for its delay, looping when asked.
-class TRxGIFAnimator : public TControl {
+class AnimatedImage : public TControl {
  public:
-  explicit TRxGIFAnimator(TContainer* parent);
-  ~TRxGIFAnimator() override;
+  explicit AnimatedImage(TContainer* parent);
+  ~AnimatedImage() override;
   ZUB_UI_PROPERTY(bool, AutoSize, true)
   ZUB_UI_PROPERTY(bool, Stretch, false)
   ZUB_UI_PROPERTY(bool, Loop, true)
@@ -228,9 +228,9 @@ class TPanel : public TContainer {
 };
 
 // Gauge: a horizontal bar filled in ForeColor up to Progress of MaxValue.
-class TGauge : public TControl {
+class PercentGauge : public TControl {
  public:
-  explicit TGauge(TContainer* parent);
+  explicit PercentGauge(TContainer* parent);
   ZUB_UI_PROPERTY(int, MinValue, 0)
   ZUB_UI_PROPERTY(TColor, ForeColor, clBlack)
   ZUB_UI_PROPERTY(TColor, BackColor, clWhite)
@@ -250,9 +250,9 @@ class TGauge : public TControl {
 };
 
 // Gradient background: Steps horizontal bands from StartColor (top) to EndColor.
-class TFountainFill : public TControl {
+class GradientFill : public TControl {
  public:
-  explicit TFountainFill(TContainer* parent);
+  explicit GradientFill(TContainer* parent);
   ZUB_UI_PROPERTY(TColor, StartColor, clBlue)
   ZUB_UI_PROPERTY(TColor, EndColor, clBlack)
   ZUB_UI_PROPERTY(int, Steps, 255)
@@ -283,7 +283,7 @@ class TButton : public TControl {
 };
 
 // Flat button with a small picture.
-class TRxSpeedButton : public TButton {
+class FlatButton : public TButton {
  public:
   using TButton::TButton;
   ZUB_UI_PROPERTY(bool, Flat, true)
@@ -390,9 +390,9 @@ class TListBox : public TControl {
 };
 
 // List box with a tick box per item.
-class TRxCheckListBox : public TListBox {
+class CheckListBox : public TListBox {
  public:
-  explicit TRxCheckListBox(TContainer* parent);
+  explicit CheckListBox(TContainer* parent);
   bool Checked(int index) const;
   void SetChecked(int index, bool checked);
   std::function<void(int)> OnClickCheck;

@@ -67,7 +67,7 @@ void TForm::SetPosition(TPosition p) {
   Changed();
 }
 
-void TForm::SetCaptionPainter(const TMarsCaption& c) {
+void TForm::SetCaptionPainter(const GradientCaption& c) {
   if (caption_ == c) return;
   caption_ = c;
   Changed();

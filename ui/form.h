@@ -49,7 +49,7 @@ class TTimer {
 // Paints a form's title bar as a gradient: active from ActiveStart to
 // ActiveEnd with ActiveText, inactive likewise, in Steps colours, the
 // application name in bold before the form's caption.
-struct TMarsCaption {
+struct GradientCaption {
   TColor ActiveStart = clNavy;
   TColor ActiveEnd = clBlue;
   TColor ActiveText = clWhite;
@@ -59,7 +59,7 @@ struct TMarsCaption {
   int Steps = 64;
   bool AppNameBold = true;
   bool Enabled = false;
-  bool operator==(const TMarsCaption& o) const {
+  bool operator==(const GradientCaption& o) const {
     return ActiveStart == o.ActiveStart && ActiveEnd == o.ActiveEnd && ActiveText == o.ActiveText &&
            InactiveStart == o.InactiveStart && InactiveEnd == o.InactiveEnd && InactiveText == o.InactiveText &&
            Steps == o.Steps && AppNameBold == o.AppNameBold && Enabled == o.Enabled;
@@ -90,8 +90,8 @@ class TForm : public TContainer {
   void SetClientSize(int width, int height) { SetBounds(Left(), Top(), width, height); }
   int ClientWidth() const { return Width(); }
   int ClientHeight() const { return Height(); }
-  const TMarsCaption& CaptionPainter() const { return caption_; }
-  void SetCaptionPainter(const TMarsCaption& c);
+  const GradientCaption& CaptionPainter() const { return caption_; }
+  void SetCaptionPainter(const GradientCaption& c);
 
   // ---- lifetime, as the platform's forms ----
   std::function<void()> OnCreate;
@@ -129,7 +129,7 @@ class TForm : public TContainer {
   bool stayOnTop_ = false;
   TWindowState windowState_ = TWindowState::Normal;
   TPosition position_ = TPosition::Designed;
-  TMarsCaption caption_;
+  GradientCaption caption_;
   int modalResult_ = mrNone;
   bool modal_ = false;
   bool closeRequested_ = false;

@@ -131,7 +131,7 @@ class FormPeer : public WindowPeer {
     }
     InvalidateRect(hwnd_, nullptr, FALSE);
   }
-  TMarsCaption painted_;
+  GradientCaption painted_;
 };
 
 // Panels, pages, page books, group boxes: our own class, painted by us.
@@ -181,7 +181,7 @@ class NativePeer : public WindowPeer {
         SendMessageA(hwnd_, BM_SETCHECK, radio->Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     // Owner-drawn: ticks, glyphs and the enabled look are ours to repaint.
-    if (dynamic_cast<TRxCheckListBox*>(&control_) || dynamic_cast<TRxSpeedButton*>(&control_)) {
+    if (dynamic_cast<CheckListBox*>(&control_) || dynamic_cast<FlatButton*>(&control_)) {
       if (!control_.Enabled() || !control_.Visible()) RemovePropA(hwnd_, kHotProp);
       InvalidateRect(hwnd_, nullptr, FALSE);
     }
@@ -198,7 +198,7 @@ class NativePeer : public WindowPeer {
       for (const std::string& s : shown)
         SendMessageA(hwnd_, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
     }
-    if (dynamic_cast<TRxCheckListBox*>(&list)) {
+    if (dynamic_cast<CheckListBox*>(&list)) {
       // Owner-drawn: the rows follow the font, never smaller than the tick box.
       TEXTMETRICA tm{};
       HDC dc = GetDC(hwnd_);
@@ -247,7 +247,7 @@ HWND HandleOf(const TControl* c) {
 
 // ---- window procedure of forms and containers ----
 
-void ToggleCheck(TRxCheckListBox& checks, int index) {
+void ToggleCheck(CheckListBox& checks, int index) {
   if (index < 0 || index >= checks.Items.Count()) return;
   RunHandler([&] {
     checks.SetChecked(index, !checks.Checked(index));
@@ -261,7 +261,7 @@ LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   auto base = reinterpret_cast<WNDPROC>(GetPropA(hwnd, kBaseProcProp));
   if (!base) return DefWindowProcA(hwnd, msg, wp, lp);
   TControl* c = ControlOf(hwnd);
-  if (auto* checks = dynamic_cast<TRxCheckListBox*>(c)) {
+  if (auto* checks = dynamic_cast<CheckListBox*>(c)) {
     if (msg == WM_LBUTTONDOWN && checks->Enabled()) {
       int x = static_cast<short>(LOWORD(lp));
       LRESULT hit = SendMessageA(hwnd, LB_ITEMFROMPOINT, 0, lp);
@@ -274,7 +274,7 @@ LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       ToggleCheck(*checks, static_cast<int>(SendMessageA(hwnd, LB_GETCARETINDEX, 0, 0)));
       return 0;
     }
-  } else if (dynamic_cast<TRxSpeedButton*>(c)) {
+  } else if (dynamic_cast<FlatButton*>(c)) {
     if (msg == WM_MOUSEMOVE && !GetPropA(hwnd, kHotProp)) {
       SetPropA(hwnd, kHotProp, reinterpret_cast<HANDLE>(1));
       TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
@@ -305,7 +305,7 @@ TControl* GraphicAt(TContainer& container, int x, int y) {
     TControl* c = *it;
     if (c->Windowed() || !c->Visible() || !c->Enabled()) continue;
     // The background fill takes no clicks: they go to the window.
-    if (dynamic_cast<TFountainFill*>(c)) continue;
+    if (dynamic_cast<GradientFill*>(c)) continue;
     if (x >= c->Left() && x < c->Left() + c->Width() && y >= c->Top() && y < c->Top() + c->Height()) return c;
   }
   return nullptr;
@@ -352,7 +352,7 @@ void Command(HWND child, WORD code) {
       int index = static_cast<int>(SendMessageA(child, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0));
       RunHandler([&] { list->SetItemIndex(index); });
     } else if (!combo && code == LBN_DBLCLK) {
-      if (auto* checks = dynamic_cast<TRxCheckListBox*>(c)) {
+      if (auto* checks = dynamic_cast<CheckListBox*>(c)) {
         int index = checks->ItemIndex();
         if (index >= 0) {
           RunHandler([&] {
@@ -415,12 +415,12 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
       TControl* c = ControlOf(item.hwndItem);
-      if (auto* checks = dynamic_cast<TRxCheckListBox*>(c)) {
+      if (auto* checks = dynamic_cast<CheckListBox*>(c)) {
         PaintCheckListItem(item, *checks);
         return TRUE;
       }
-      if (auto* button = dynamic_cast<TRxSpeedButton*>(c)) {
-        PaintSpeedButton(item, *button, GetPropA(item.hwndItem, kHotProp) != nullptr);
+      if (auto* button = dynamic_cast<FlatButton*>(c)) {
+        PaintFlatButton(item, *button, GetPropA(item.hwndItem, kHotProp) != nullptr);
         return TRUE;
       }
       break;
@@ -560,7 +560,7 @@ void Win32Backend::Impl::CreatePeer(TControl& control) {
   }
   const char* cls = "BUTTON";
   bool subclass = false;
-  if (dynamic_cast<TRxSpeedButton*>(&control)) {
+  if (dynamic_cast<FlatButton*>(&control)) {
     style |= WS_TABSTOP | BS_OWNERDRAW;
     subclass = true;
   } else if (auto* button = dynamic_cast<TButton*>(&control)) {
@@ -588,7 +588,7 @@ void Win32Backend::Impl::CreatePeer(TControl& control) {
     cls = "LISTBOX";
     style |= WS_TABSTOP | LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT;
     exStyle |= WS_EX_CLIENTEDGE;
-    if (dynamic_cast<TRxCheckListBox*>(&control)) {
+    if (dynamic_cast<CheckListBox*>(&control)) {
       style |= LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
       subclass = true;
     }

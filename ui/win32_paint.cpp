@@ -121,7 +121,7 @@ void PaintBevel(HDC dc, RECT& box, TBevelCut cut, int width) {
   }
 }
 
-void PaintGradientBands(HDC dc, const RECT& area, const TFountainFill& fill) {
+void PaintGradientBands(HDC dc, const RECT& area, const GradientFill& fill) {
   int height = area.bottom - area.top;
   std::vector<ColorBand> bands = GradientBands(height, fill.StartColor(), fill.EndColor(), fill.Steps());
   // On a palette display the bands' colours go into a palette of their own,
@@ -158,7 +158,7 @@ void PaintShadowText(HDC dc, const TLabel& label, RECT box) {
   SetBkMode(dc, TRANSPARENT);
   UINT flags = AlignmentFlags(label.Alignment()) | (label.WordWrap() ? DT_WORDBREAK : 0);
   const std::string& text = label.Caption();
-  if (auto* rx = dynamic_cast<const TRxLabel*>(&label); rx && rx->ShadowSize() > 0) {
+  if (auto* rx = dynamic_cast<const ShadowLabel*>(&label); rx && rx->ShadowSize() > 0) {
     int s = rx->ShadowSize();
     int dx = 0, dy = 0;
     switch (rx->ShadowPos()) {
@@ -226,7 +226,7 @@ void PaintPictureFrame(HDC dc, const TPicture& picture, int frame, const RECT& d
   DeleteObject(bmp);
 }
 
-void PaintGauge(HDC dc, const TGauge& gauge, const RECT& box) {
+void PaintGauge(HDC dc, const PercentGauge& gauge, const RECT& box) {
   RECT r = box;
   if (gauge.BorderStyle() == TBorderStyle::Single) {
     FillSolid(dc, r, 0);
@@ -258,15 +258,15 @@ void PaintGauge(HDC dc, const TGauge& gauge, const RECT& box) {
 
 void PaintGraphicControl(HDC dc, const TControl& c) {
   RECT box = BoundsOf(c);
-  if (auto* fill = dynamic_cast<const TFountainFill*>(&c)) {
+  if (auto* fill = dynamic_cast<const GradientFill*>(&c)) {
     PaintGradientBands(dc, box, *fill);
   } else if (auto* label = dynamic_cast<const TLabel*>(&c)) {
     PaintShadowText(dc, *label, box);
   } else if (auto* image = dynamic_cast<const TImage*>(&c)) {
     PaintPictureFrame(dc, image->Picture(), 0, box, image->Stretch(), image->Center());
-  } else if (auto* gif = dynamic_cast<const TRxGIFAnimator*>(&c)) {
+  } else if (auto* gif = dynamic_cast<const AnimatedImage*>(&c)) {
     PaintPictureFrame(dc, gif->Image(), gif->FrameIndex(), box, gif->Stretch(), false);
-  } else if (auto* gauge = dynamic_cast<const TGauge*>(&c)) {
+  } else if (auto* gauge = dynamic_cast<const PercentGauge*>(&c)) {
     PaintGauge(dc, *gauge, box);
   } else if (auto* bevel = dynamic_cast<const TBevel*>(&c)) {
     RECT r = box;
@@ -312,7 +312,7 @@ void PaintContainerBackground(HDC dc, const TContainer& container, const RECT& c
 }
 
 void PaintCaptionBar(HWND hwnd, const TForm& form, bool active) {
-  const TMarsCaption& cp = form.CaptionPainter();
+  const GradientCaption& cp = form.CaptionPainter();
   RECT window;
   GetWindowRect(hwnd, &window);
   LONG exStyle = GetWindowLongA(hwnd, GWL_EXSTYLE);
@@ -435,7 +435,7 @@ TPicture GreyedGlyph(const TPicture& glyph) {
 
 }  // namespace
 
-void PaintCheckListItem(const DRAWITEMSTRUCT& item, const TRxCheckListBox& list) {
+void PaintCheckListItem(const DRAWITEMSTRUCT& item, const CheckListBox& list) {
   HDC dc = item.hDC;
   RECT r = item.rcItem;
   bool selected = (item.itemState & ODS_SELECTED) != 0;
@@ -475,7 +475,7 @@ void PaintCheckListItem(const DRAWITEMSTRUCT& item, const TRxCheckListBox& list)
   SelectObject(dc, oldFont);
 }
 
-void PaintSpeedButton(const DRAWITEMSTRUCT& item, const TRxSpeedButton& button, bool hot) {
+void PaintFlatButton(const DRAWITEMSTRUCT& item, const FlatButton& button, bool hot) {
   HDC dc = item.hDC;
   RECT r = item.rcItem;
   bool pressed = (item.itemState & ODS_SELECTED) != 0;

@@ -21,10 +21,10 @@ void PaintGraphicControl(HDC dc, const TControl& control);
 // Background of a container window: its colour, then bevels and borders.
 void PaintContainerBackground(HDC dc, const TContainer& container, const RECT& client);
 
-void PaintGradientBands(HDC dc, const RECT& area, const TFountainFill& fill);
+void PaintGradientBands(HDC dc, const RECT& area, const GradientFill& fill);
 void PaintShadowText(HDC dc, const TLabel& label, RECT box);
 void PaintPictureFrame(HDC dc, const TPicture& picture, int frame, const RECT& dest, bool stretch, bool center);
-void PaintGauge(HDC dc, const TGauge& gauge, const RECT& box);
+void PaintGauge(HDC dc, const PercentGauge& gauge, const RECT& box);
 // A raised or lowered edge `width` pixels wide just inside box; box shrinks by it.
 void PaintBevel(HDC dc, RECT& box, TBevelCut cut, int width);
 
@@ -37,11 +37,11 @@ void PaintCaptionBar(HWND hwnd, const TForm& form, bool active);
 // pixels of the item (clicks there toggle the tick).
 constexpr int kCheckBoxSize = 13;
 constexpr int kCheckListBoxWidth = kCheckBoxSize + 4;
-void PaintCheckListItem(const DRAWITEMSTRUCT& item, const TRxCheckListBox& list);
+void PaintCheckListItem(const DRAWITEMSTRUCT& item, const CheckListBox& list);
 
 // Owner-drawn flat button: flat at rest, raised under the mouse, sunken while
 // pressed, greyed when disabled; the glyph left of the caption, both centred.
-void PaintSpeedButton(const DRAWITEMSTRUCT& item, const TRxSpeedButton& button, bool hot);
+void PaintFlatButton(const DRAWITEMSTRUCT& item, const FlatButton& button, bool hot);
 
 // A 32-bit icon from a picture (first frame).
 HICON IconFromPicture(const TPicture& picture);

@@ -69,8 +69,8 @@ TEST_F(InstallRunTest, ShortcutsForEveryFolderOptionAndLinkFlag) {
     choices.FolderDesktop = folderDesktop;
     choices.FolderStartMenu = folderStart;
     choices.ProgramFolder = "Ignored Folder";
-    choices.DK = {{"Demo", true}};
-    choices.SM = {{"Demo", true}};
+    choices.DesktopShortcuts = {{"Demo", true}};
+    choices.StartMenuShortcuts = {{"Demo", true}};
     settings = InstallSettings();
     settings.DirectoryList = {"<INSTALLDIR>~", "<SUB1>~bin"};
     // The icon's own macro is not resolved: it comes from the target's directory.
@@ -134,8 +134,8 @@ TEST_F(InstallRunTest, UntickedShortcutsAndUnmatchedTargets) {
       "Elsewhere~<SUB9>x.exe~X~X~x.ico~G",       // no such directory: nothing at all
       "Five~<INSTALLDIR>five.exe~~~five.ico",    // five fields: the icon field is also the folder
   };
-  choices.DK = {{"One", false}, {"Two", true}, {"Elsewhere", true}};
-  choices.SM = {{"One", true}, {"Two", true}, {"Elsewhere", true}};
+  choices.DesktopShortcuts = {{"One", false}, {"Two", true}, {"Elsewhere", true}};
+  choices.StartMenuShortcuts = {{"One", true}, {"Two", true}, {"Elsewhere", true}};
   CreatePath(Install());
   for (const char* exe : {"one.exe", "two.exe", "five.exe"}) WriteFile(Install() + "\\" + exe, "MZ");
   ASSERT_EQ(Run(), InstallOutcome::Installed);
@@ -360,7 +360,7 @@ class UninstallRunTest : public InstallRunTest {
     settings.FileList = {"app.exe~<SUB1>~", "uninstaller.exe~<INSTALLDIR>~"};
     settings.ShortcutList = {"App~<SUB1>app.exe~X~~app.exe~Demo"};
     settings.RegIniList = {"Software\\ZubRunTest~Settings~Dir~<INSTALLDIR>"};
-    choices.DK = {{"App", true}};
+    choices.DesktopShortcuts = {{"App", true}};
     Payload("app.exe", "app");
     Payload("uninstaller.exe", "uninst");
   }

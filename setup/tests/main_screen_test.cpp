@@ -14,18 +14,18 @@ TEST_F(SetupRunTest, LayoutFollowsTheWindowSize) {
   };
   std::vector<Seen> seen;
   auto look = [&] {
-    seen.push_back({main->Width(), main->Height(), main->Image1.Left(), main->Image1.Top(),
-                    main->Setup_Copyright.Top(), main->Setup_Copyright.Height(), main->Setup_Copyright.Width(),
-                    main->Setup_Header.Top(), main->Setup_Header.Height(), main->Setup_Header2.Top()});
+    seen.push_back({main->Width(), main->Height(), main->programIcon.Left(), main->programIcon.Top(),
+                    main->copyrightLine.Top(), main->copyrightLine.Height(), main->copyrightLine.Width(),
+                    main->header.Top(), main->header.Height(), main->secondHeader.Top()});
   };
   int builtInHeight = 0;
-  configure = [&](TMainSetup& m) { builtInHeight = m.Setup_Header.Height(); };
+  configure = [&](MainScreen& m) { builtInHeight = m.header.Height(); };
   backend_->At(100, [&] {
     look();
     main->SetBounds(0, 0, 800, 600);
     main->FormResize();
     look();
-    main->Image1.DblClick();
+    main->programIcon.DblClick();
   });
   Run();
   ASSERT_EQ(seen.size(), 2u);
@@ -48,20 +48,20 @@ TEST_F(SetupRunTest, ScriptLookIsAppliedToTheHeadersAndGradient) {
       "Header Font Shadow=$00FF00\r\nHeader2=Second\r\nHeader2 Font Size=12\r\nDither From=255\r\nDither To=65280\r\n",
       {});
   backend_->At(100, [&] {
-    EXPECT_EQ(main->Setup_Header.Caption(), "Title");
-    EXPECT_EQ(main->Setup_Header.Font().Name, "Arial");
-    EXPECT_EQ(main->Setup_Header.Font().Size, 26);
-    EXPECT_EQ(main->Setup_Header.Font().Color, ui::clRed);
-    EXPECT_EQ(main->Setup_Header.ShadowColor(), ui::clLime);
-    EXPECT_EQ(main->Setup_Header.ShadowSize(), 2);
-    EXPECT_EQ(main->Setup_Header2.Caption(), "Second");
-    EXPECT_EQ(main->Setup_Header2.Font().Name, "Times New Roman");
-    EXPECT_EQ(main->Setup_Header2.Font().Size, 12);
-    EXPECT_EQ(main->MainScreen.StartColor(), ui::clRed);
-    EXPECT_EQ(main->MainScreen.EndColor(), ui::clLime);
+    EXPECT_EQ(main->header.Caption(), "Title");
+    EXPECT_EQ(main->header.Font().Name, "Arial");
+    EXPECT_EQ(main->header.Font().Size, 26);
+    EXPECT_EQ(main->header.Font().Color, ui::clRed);
+    EXPECT_EQ(main->header.ShadowColor(), ui::clLime);
+    EXPECT_EQ(main->header.ShadowSize(), 2);
+    EXPECT_EQ(main->secondHeader.Caption(), "Second");
+    EXPECT_EQ(main->secondHeader.Font().Name, "Times New Roman");
+    EXPECT_EQ(main->secondHeader.Font().Size, 12);
+    EXPECT_EQ(main->background.StartColor(), ui::clRed);
+    EXPECT_EQ(main->background.EndColor(), ui::clLime);
     EXPECT_EQ(main->Color(), ui::clRed);
-    EXPECT_TRUE(main->Timer1.Enabled());
-    main->Image1.DblClick();
+    EXPECT_TRUE(main->startTimer.Enabled());
+    main->programIcon.DblClick();
   });
   Run();
 }
@@ -69,14 +69,14 @@ TEST_F(SetupRunTest, ScriptLookIsAppliedToTheHeadersAndGradient) {
 TEST_F(SetupRunTest, MissingScriptKeepsTheBuiltInLook) {
   FileSys().ChangeDirectory(sourceDir);
   backend_->At(100, [&] {
-    EXPECT_EQ(main->Setup_Header.Caption(), kBuiltInHeader);
-    EXPECT_EQ(main->Setup_Header2.Caption(), kBuiltInHeader2);
-    EXPECT_EQ(main->MainScreen.StartColor(), ui::clBlue);
+    EXPECT_EQ(main->header.Caption(), kBuiltInHeader);
+    EXPECT_EQ(main->secondHeader.Caption(), kBuiltInHeader2);
+    EXPECT_EQ(main->background.StartColor(), ui::clBlue);
     EXPECT_EQ(main->SourceDir, sourceDir + "\\");
     EXPECT_EQ(main->WorkDir, windowsDir + "\\Temp\\z");
     EXPECT_EQ(main->RootDir, windowsDir.substr(0, 3));
     EXPECT_TRUE(main->ParamDir.empty());
-    main->Image1.DblClick();
+    main->programIcon.DblClick();
   });
   Run({});
 }

@@ -134,12 +134,12 @@ TEST_F(ScreenTest, MainScreenPixels) {
   wiz.onShow = [&] {
     Settle(700);
     shot = Capture();
-    header2Top = main->Setup_Header2.Top();
-    copyrightHeight = main->Setup_Copyright.Height();
-    panelLeft = main->bitmapscreen.Left();
-    panelTop = main->bitmapscreen.Top();
+    header2Top = main->secondHeader.Top();
+    copyrightHeight = main->copyrightLine.Height();
+    panelLeft = main->pictureFrame.Left();
+    panelTop = main->pictureFrame.Top();
   };
-  configure = [&](TMainSetup& m) { m.Wizard = &wiz; };
+  configure = [&](MainScreen& m) { m.Wizard = &wiz; };
   Run();
   Save(shot, "main_screen");
   ASSERT_EQ(Texts().size(), 1u);
@@ -212,8 +212,8 @@ TEST_F(ScreenTest, PreparingWindow) {
   Screen shot;
   RECT client{};
   POINT origin{};
-  configure = [&](TMainSetup& m) {
-    m.Unzip->SegReader1.OnSegAfter = [&](TSegMode, const std::string&, uint16_t n) {
+  configure = [&](MainScreen& m) {
+    m.Preparing->segReader.OnSegAfter = [&](TSegMode, const std::string&, uint16_t n) {
       if (n != 1) return;
       Settle(600);
       shot = Capture();

@@ -18,7 +18,7 @@
 #include "segment/seg_writer.h"
 #include "setup/main_screen.h"
 #include "setup/program.h"
-#include "setup/unzip.h"
+#include "setup/preparing_window.h"
 #include "setup/wizard_hook.h"
 #include "testing/temp_dir.h"
 #include "ui/application.h"
@@ -68,7 +68,7 @@ inline std::string Filler(size_t size, int seed) {
 // work folder held then.
 class FakeWizard : public WizardHook {
  public:
-  explicit FakeWizard(TMainSetup*& main) : main_(main) {}
+  explicit FakeWizard(MainScreen*& main) : main_(main) {}
   void ApplyScript(const InstallScript& script) override {
     reboot = script.Finish.RebootSelected;
     applied = true;
@@ -91,7 +91,7 @@ class FakeWizard : public WizardHook {
   std::map<std::string, std::string> workFolder;
 
  private:
-  TMainSetup*& main_;
+  MainScreen*& main_;
 };
 
 class SetupRunTest : public ::testing::Test {
@@ -134,16 +134,16 @@ class SetupRunTest : public ::testing::Test {
   void Run(std::vector<std::string> args = {"<source>"}) {
     for (std::string& a : args)
       if (a == "<source>") a = sourceDir;
-    RunSetupProgram(args, [&](TMainSetup& m) {
+    RunSetupProgram(args, [&](MainScreen& m) {
       main = &m;
-      unzip = m.Unzip;
+      preparing = m.Preparing;
       m.Wizard = &wizard;
       m.WindowsDir = [this] { return windowsDir; };
       m.RequestRestart = [this] { ++restarts; };
       if (configure) configure(m);
     });
     main = nullptr;
-    unzip = nullptr;
+    preparing = nullptr;
   }
 
   std::vector<std::string> BoxTexts() const {
@@ -157,11 +157,11 @@ class SetupRunTest : public ::testing::Test {
   std::string windowsDir, sourceDir;
   ui::HeadlessBackend* backend_ = nullptr;
   ui::ScriptedAnswers answers;
-  TMainSetup* main = nullptr;
-  TUnzip* unzip = nullptr;
+  MainScreen* main = nullptr;
+  PreparingWindow* preparing = nullptr;
   FakeWizard wizard{main};
   int restarts = 0;
-  std::function<void(TMainSetup&)> configure;
+  std::function<void(MainScreen&)> configure;
 
  private:
   std::string savedDir_;

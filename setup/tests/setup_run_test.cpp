@@ -31,9 +31,9 @@ TEST_F(SetupRunTest, CompleteRunExpandsFlatAndEndsWithTheCompletionMessage) {
   std::vector<int> gauge;
   int maxValue = 0;
   backend_->OnProcessMessages = [&](int) {
-    if (!unzip) return;
-    maxValue = unzip->ProgressBar2.MaxValue();
-    int p = unzip->ProgressBar2.Progress();
+    if (!preparing) return;
+    maxValue = preparing->gauge.MaxValue();
+    int p = preparing->gauge.Progress();
     if (gauge.empty() || gauge.back() != p) gauge.push_back(p);
   };
   Run();
@@ -81,10 +81,10 @@ TEST_F(SetupRunTest, AbortDuringExpansionShowsOnlyTheQuestion) {
   bool clicked = false;
   backend_->OnProcessMessages = [&](int) {
     // The user clicks the window while the first file is being written.
-    if (unzip && !clicked && unzip->ProgressBar2.Progress() == 3) {
+    if (preparing && !clicked && preparing->gauge.Progress() == 3) {
       clicked = true;
       answers.Push(BoxAnswer::Abort);
-      unzip->Click();
+      preparing->Click();
     }
   };
   Run();
@@ -103,10 +103,10 @@ TEST_F(SetupRunTest, AnsweringNoToAbortChangesNothing) {
   WriteDistribution(kScript, ThreeFiles());
   bool clicked = false;
   backend_->OnProcessMessages = [&](int) {
-    if (unzip && !clicked && unzip->ProgressBar2.Progress() == 3) {
+    if (preparing && !clicked && preparing->gauge.Progress() == 3) {
       clicked = true;
       answers.Push(BoxAnswer::No);
-      unzip->Click();
+      preparing->Click();
     }
   };
   Run();
@@ -161,8 +161,8 @@ TEST_F(SetupRunTest, WrongFirstDiskCopiesTheSetupFilesAgainAndRestartsTheGauge) 
   WriteFile(segments[0], ReadFile(segments[1]));  // the second disk is in the drive
   std::vector<int> gauge;
   backend_->OnProcessMessages = [&](int) {
-    if (!unzip || !unzip->Visible()) return;
-    int p = unzip->ProgressBar2.Progress();
+    if (!preparing || !preparing->Visible()) return;
+    int p = preparing->gauge.Progress();
     if (gauge.empty() || gauge.back() != p) gauge.push_back(p);
   };
   answers.Push(BoxAnswer::Ok, [&] { WriteFile(segments[0], disk1); });
@@ -190,7 +190,7 @@ TEST_F(SetupRunTest, MissingDiskNeverInsertedCancels) {
 
 TEST_F(SetupRunTest, IconDoubleClickInTheFirstSecondCancels) {
   WriteDistribution(kScript, ThreeFiles());
-  backend_->At(500, [&] { main->Image1.DblClick(); });
+  backend_->At(500, [&] { main->programIcon.DblClick(); });
   Run();
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCanceled});
   EXPECT_EQ(wizard.shown, 0);
@@ -202,11 +202,11 @@ TEST_F(SetupRunTest, BadDirectoryArgumentIsAFailedStart) {
   WriteDistribution(kScript, ThreeFiles());
   std::string header;
   backend_->At(2000, [&] {
-    header = main->Setup_Header.Caption();
+    header = main->header.Caption();
     EXPECT_TRUE(main->SourceDir.empty());
     EXPECT_TRUE(main->WorkDir.empty());
-    EXPECT_FALSE(main->Timer1.Enabled());
-    main->Image1.DblClick();
+    EXPECT_FALSE(main->startTimer.Enabled());
+    main->programIcon.DblClick();
   });
   Run({root / "no such directory"});
   ASSERT_EQ(Boxes().size(), 2u);
@@ -275,15 +275,15 @@ TEST_P(PictureTest, ShownAtTheFirstFileAfterItAndPlacedByAlignment) {
   int left = 0, top = 0, width = 0, height = 0, headerTop = 0;
   bool gifShown = false, stillShown = false;
   backend_->OnProcessMessages = [&](int) {
-    if (!unzip || shownAt >= 0 || !main->bitmapscreen.Visible()) return;
-    shownAt = unzip->ProgressBar2.Progress();
-    left = main->bitmapscreen.Left();
-    top = main->bitmapscreen.Top();
-    width = main->bitmapscreen.Width();
-    height = main->bitmapscreen.Height();
-    headerTop = main->Setup_Header2.Top();
-    gifShown = main->Image3.Visible();
-    stillShown = main->Image4.Visible();
+    if (!preparing || shownAt >= 0 || !main->pictureFrame.Visible()) return;
+    shownAt = preparing->gauge.Progress();
+    left = main->pictureFrame.Left();
+    top = main->pictureFrame.Top();
+    width = main->pictureFrame.Width();
+    height = main->pictureFrame.Height();
+    headerTop = main->secondHeader.Top();
+    gifShown = main->animatedPicture.Visible();
+    stillShown = main->stillPicture.Visible();
   };
   Run();
   // Files: a (3), the picture (4), b (5): shown when b is about to be written.
@@ -311,7 +311,7 @@ TEST_F(SetupRunTest, PictureThatIsTheLastFileIsNotShown) {
                     {{"c:\\x", {{"a.txt", "a"}, {"pic.bmp", ui::testing::MakeBmp(4, 4, 0)}}}});
   bool everShown = false;
   backend_->OnProcessMessages = [&](int) {
-    if (main && main->bitmapscreen.Visible()) everShown = true;
+    if (main && main->pictureFrame.Visible()) everShown = true;
   };
   Run();
   EXPECT_FALSE(everShown);
@@ -321,7 +321,7 @@ TEST_F(SetupRunTest, LabelOfThePreparingWindow) {
   WriteDistribution(kScript, ThreeFiles());
   std::string label;
   backend_->OnProcessMessages = [&](int) {
-    if (unzip && unzip->Visible() && label.empty()) label = unzip->Label1.Caption();
+    if (preparing && preparing->Visible() && label.empty()) label = preparing->messageLabel.Caption();
   };
   Run();
   EXPECT_EQ(label,
@@ -331,12 +331,12 @@ TEST_F(SetupRunTest, LabelOfThePreparingWindow) {
 
 TEST_F(SetupRunTest, SegmentNumbersAboveNineHundredNinetyNineAreRefused) {
   WriteDistribution(kScript, ThreeFiles());
-  configure = [&](TMainSetup& m) {
+  configure = [&](MainScreen& m) {
     backend_->At(10, [&] {
-      EXPECT_THROW(unzip->SegReader1SegBefore(smExpand, "", 1000), ESegError);
-      unzip->SegReader1SegBefore(smExpand, "", 999);  // the last supported number is formed normally
-      EXPECT_EQ(ExtractFileExt(unzip->DiskFileName), ".999");
-      main->Image1.DblClick();
+      EXPECT_THROW(preparing->SegmentBefore(smExpand, "", 1000), ESegError);
+      preparing->SegmentBefore(smExpand, "", 999);  // the last supported number is formed normally
+      EXPECT_EQ(ExtractFileExt(preparing->DiskFileName), ".999");
+      main->programIcon.DblClick();
     });
   };
   Run();

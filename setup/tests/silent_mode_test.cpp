@@ -11,7 +11,7 @@
 #include "segment/seg_writer.h"
 #include "setup/main_screen.h"
 #include "setup/silent_mode.h"
-#include "setup/unzip.h"
+#include "setup/preparing_window.h"
 #include "testing/fault_file_system.h"
 #include "testing/temp_dir.h"
 #include "ui/application.h"
@@ -164,7 +164,7 @@ class SilentExpansionFailureTest : public ::testing::Test {
     c.LogFile = logFile;
     c.ProgramArgs = {sourceDir};
     std::string saved = FileSys().CurrentDirectory();
-    EXPECT_EQ(kExitFailed, RunSilentSetup(c, [this](TMainSetup& m) { m.WindowsDir = [this] { return windowsDir; }; }));
+    EXPECT_EQ(kExitFailed, RunSilentSetup(c, [this](MainScreen& m) { m.WindowsDir = [this] { return windowsDir; }; }));
     FileSys().ChangeDirectory(saved);
     std::vector<std::string> lines;
     std::string text = ReadFile(logFile);

@@ -13,13 +13,13 @@ class BrowseTest : public WizardTest {
  protected:
   // Opens the dialog from the destination page; inDialog plays the user in
   // it. Returns the destination afterwards.
-  std::string Browse(TZub& z, const std::function<void(TForm3&)>& inDialog) {
-    TForm3& d = *forms->Form3;
+  std::string Browse(InstallWizard& z, const std::function<void(DestinationDialog&)>& inDialog) {
+    DestinationDialog& d = *forms->Dialog;
     backend_->At(backend_->Now(), [&d, inDialog] { inDialog(d); });
-    z.browse.Click();
-    return z.Label1.Caption();
+    z.browseButton.Click();
+    return z.destinationLabel.Caption();
   }
-  static void Ok(TForm3& d) { d.BitBtn1.Click(); }
+  static void Ok(DestinationDialog& d) { d.okButton.Click(); }
 
   std::vector<ui::BoxRecord> Questions() const {
     std::vector<ui::BoxRecord> q;
@@ -31,13 +31,13 @@ class BrowseTest : public WizardTest {
 
 TEST_F(BrowseTest, UnchangedTextAsksNothing) {
   Load("[Setup - Main]\r\nInstall Dir=NotThereYet\r\n");
-  Show([&](TZub& z) {
-    z.next.Click();
+  Show([&](InstallWizard& z) {
+    z.nextButton.Click();
     std::string seenInEdit;
     EXPECT_EQ(Browse(z,
-                     [&](TForm3& d) {
-                       seenInEdit = d.Edit1.Text();
-                       EXPECT_EQ(d.ActiveControl, &d.BitBtn1);
+                     [&](DestinationDialog& d) {
+                       seenInEdit = d.locationEdit.Text();
+                       EXPECT_EQ(d.ActiveControl, &d.okButton);
                        Ok(d);
                      }),
               "C:\\NotThereYet");
@@ -63,20 +63,20 @@ TEST_P(BrowseAnswers, QuestionAndOutcome) {
   Load("[Setup - Main]\r\nInstall Dir=Program Files\\App\r\n");
   answers.Push(c.Answer);
   std::string before, after, presetAgain;
-  Show([&](TZub& z) {
-    z.next.Click();
-    before = z.Label1.Caption();
-    after = Browse(z, [&](TForm3& d) {
-      d.Edit1.SetText(c.Typed);
+  Show([&](InstallWizard& z) {
+    z.nextButton.Click();
+    before = z.destinationLabel.Caption();
+    after = Browse(z, [&](DestinationDialog& d) {
+      d.locationEdit.SetText(c.Typed);
       if (c.PressOk)
         Ok(d);
       else
-        d.BitBtn2.Click();
+        d.cancelButton.Click();
     });
     // The next showing presets the destination as it now stands.
-    Browse(z, [&](TForm3& d) {
-      presetAgain = d.Edit1.Text();
-      d.BitBtn2.Click();
+    Browse(z, [&](DestinationDialog& d) {
+      presetAgain = d.locationEdit.Text();
+      d.cancelButton.Click();
     });
   });
   EXPECT_EQ(before, "C:\\Program Files\\App");
@@ -109,23 +109,23 @@ TEST_F(BrowseTest, DoubleClickedFolderBecomesTheDestination) {
   main->RootDir = root.Path() + "\\";
   std::string listed, edit, opened, summary;
   std::vector<std::string> items;
-  Show([&](TZub& z) {
-    z.next.Click();
-    Browse(z, [&](TForm3& d) {
-      listed = d.DirectoryListBox1.Directory();
-      edit = d.Edit1.Text();
-      items = d.DirectoryListBox1.Items.Lines();
-      int levels = d.DirectoryListBox1.Levels();
-      d.DirectoryListBox1.SetItemIndex(levels + 1);  // Beta (after Alpha)
-      d.DirectoryListBox1.DblClick();
-      opened = d.Edit1.Text();
+  Show([&](InstallWizard& z) {
+    z.nextButton.Click();
+    Browse(z, [&](DestinationDialog& d) {
+      listed = d.directoryList.Directory();
+      edit = d.locationEdit.Text();
+      items = d.directoryList.Items.Lines();
+      int levels = d.directoryList.Levels();
+      d.directoryList.SetItemIndex(levels + 1);  // Beta (after Alpha)
+      d.directoryList.DblClick();
+      opened = d.locationEdit.Text();
       Ok(d);
     });
-    z.next.Click();  // folders: the summary takes the new destination
-    summary = z.Memo4.Lines[1];
+    z.nextButton.Click();  // folders: the summary takes the new destination
+    summary = z.summary.Lines[1];
   });
   EXPECT_TRUE(SameText(listed, root / "App"));
-  EXPECT_EQ(edit, listed) << "Edit1 takes the list's form of the path";
+  EXPECT_EQ(edit, listed) << "locationEdit takes the list's form of the path";
   ASSERT_GE(items.size(), 2u);
   EXPECT_EQ(items[items.size() - 2], "Alpha");
   EXPECT_EQ(items.back(), "Beta");
@@ -139,7 +139,7 @@ TEST_F(BrowseTest, DoubleClickedFolderBecomesTheDestination) {
 TEST_F(BrowseTest, DirectoryListPathLinesOpenTheirLevel) {
   NativeFileSys().MakeDirectory(root / "Top");
   NativeFileSys().MakeDirectory(root / "Top\\Mid");
-  ui::TDirectoryListBox& list = forms->Form3->DirectoryListBox1;
+  ui::TDirectoryListBox& list = forms->Dialog->directoryList;
   list.SetDirectory(root / "Top\\Mid");
   int changes = 0;
   auto previous = list.OnDirectoryChange;
@@ -154,41 +154,41 @@ TEST_F(BrowseTest, DirectoryListPathLinesOpenTheirLevel) {
   list.SetItemIndex(levels - 2);
   list.DblClick();
   EXPECT_TRUE(SameText(list.Directory(), root / "Top"));
-  EXPECT_EQ(forms->Form3->Edit1.Text(), list.Directory());
+  EXPECT_EQ(forms->Dialog->locationEdit.Text(), list.Directory());
   EXPECT_EQ(changes, 1);
   EXPECT_THROW(list.SetDirectory(root / "Top\\Missing"), ui::EDirectoryListError);
   EXPECT_TRUE(SameText(list.Directory(), root / "Top"));
-  EXPECT_EQ(forms->Form3->DriveComboBox1.Drive(), list.Drive());
+  EXPECT_EQ(forms->Dialog->driveBox.Drive(), list.Drive());
 }
 
 TEST_F(BrowseTest, DriveSelectorShowsThatDrivesLastFolder) {
   NativeFileSys().MakeDirectory(root / "Here");
-  TForm3& d = *forms->Form3;
+  DestinationDialog& d = *forms->Dialog;
   char home = root.Path()[0];
   // Another drive (Wine maps Z: to the host's root), visited at its root.
   char other = home == 'Z' ? 'C' : 'Z';
-  d.DirectoryListBox1.SetDirectory(std::string(1, other) + ":\\");
-  d.DirectoryListBox1.SetDirectory(root / "Here");
-  EXPECT_EQ(d.DriveComboBox1.Drive(), home);
-  d.DriveComboBox1.SetDrive(other);
-  EXPECT_EQ(d.DirectoryListBox1.Directory(), std::string(1, other) + ":\\");
-  EXPECT_EQ(d.Edit1.Text(), d.DirectoryListBox1.Directory());
-  d.DriveComboBox1.SetDrive(home);
-  EXPECT_TRUE(SameText(d.DirectoryListBox1.Directory(), root / "Here"));
+  d.directoryList.SetDirectory(std::string(1, other) + ":\\");
+  d.directoryList.SetDirectory(root / "Here");
+  EXPECT_EQ(d.driveBox.Drive(), home);
+  d.driveBox.SetDrive(other);
+  EXPECT_EQ(d.directoryList.Directory(), std::string(1, other) + ":\\");
+  EXPECT_EQ(d.locationEdit.Text(), d.directoryList.Directory());
+  d.driveBox.SetDrive(home);
+  EXPECT_TRUE(SameText(d.directoryList.Directory(), root / "Here"));
 }
 
 TEST_F(BrowseTest, DialogTexts) {
-  TForm3& d = *forms->Form3;
+  DestinationDialog& d = *forms->Dialog;
   EXPECT_EQ(d.Caption(), "Select Directory");
   EXPECT_EQ(d.ClientWidth(), 238);
   EXPECT_EQ(d.ClientHeight(), 296);
-  EXPECT_EQ(d.Memo1.Lines.Lines(),
+  EXPECT_EQ(d.hintText.Lines.Lines(),
             (std::vector<std::string>{"Double click on directory to open folder or type ",
                                       "directory location in box bellow.", "",
                                       "if directory does not exists it will automaticaly be", "created."}));
   // Replaced before each showing; until then the shell's Program Files folder.
-  EXPECT_EQ(d.Edit1.Text(), ProgramFilesFolder());
-  EXPECT_TRUE(d.BitBtn1.Default());
+  EXPECT_EQ(d.locationEdit.Text(), ProgramFilesFolder());
+  EXPECT_TRUE(d.okButton.Default());
 }
 
 }  // namespace

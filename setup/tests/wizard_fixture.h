@@ -32,7 +32,7 @@ class WizardTest : public ::testing::Test {
     ui::App().SetBackend(std::move(backend));
     ui::App().SetTitle("Zub - Setup");
     backend_->Boxes().SetAnswerSource(&answers);
-    main = &ui::App().CreateForm<TMainSetup>(std::vector<std::string>{});
+    main = &ui::App().CreateForm<MainScreen>(std::vector<std::string>{});
     forms = static_cast<WizardForms*>(&CreateWizardForms(*main));
     main->Wizard = forms;
     main->WindowsDir = [this] { return root / "win"; };
@@ -56,13 +56,13 @@ class WizardTest : public ::testing::Test {
     forms->ApplyScript(loaded);
   }
 
-  TZub& Zub() { return *forms->Zub; }
+  InstallWizard& Wizard() { return *forms->Wizard; }
 
   // Shows the wizard modally; play runs once it is up. A wizard that play
   // leaves open is closed with its close box.
-  void Show(const std::function<void(TZub&)>& play) {
+  void Show(const std::function<void(InstallWizard&)>& play) {
     backend_->At(backend_->Now(), [this, play] {
-      TZub& z = Zub();
+      InstallWizard& z = Wizard();
       play(z);
       if (z.Visible() && z.ModalResult() == ui::mrNone) z.Close();
     });
@@ -78,7 +78,7 @@ class WizardTest : public ::testing::Test {
   TempDir root;
   ui::HeadlessBackend* backend_ = nullptr;
   ui::ScriptedAnswers answers;
-  TMainSetup* main = nullptr;
+  MainScreen* main = nullptr;
   WizardForms* forms = nullptr;
 };
 

@@ -21,8 +21,8 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
             << (s.Install ? ", install}" : ", -}");
 }
 
-Seen Look(TZub& z) {
-  return {z.Notebook1.PageIndex(), z.back.Enabled(), z.next.Enabled(), z.install.Visible()};
+Seen Look(InstallWizard& z) {
+  return {z.pages.PageIndex(), z.backButton.Enabled(), z.nextButton.Enabled(), z.installButton.Visible()};
 }
 
 struct NavCase {
@@ -44,12 +44,12 @@ TEST_P(Navigation, PagesAndButtonsAfterEachPress) {
   Load("[Setup - Main]\r\nInstall Dir=MyApp\r\n" + c.Script, c.Licence);
   std::vector<Seen> seen;
   Seen start{};
-  Show([&](TZub& z) {
+  Show([&](InstallWizard& z) {
     start = Look(z);
     for (char p : c.Presses) {
-      if (p == 'N') z.next.Click();
-      if (p == 'B') z.back.Click();
-      if (p == 'A') z.accept.Click();
+      if (p == 'N') z.nextButton.Click();
+      if (p == 'B') z.backButton.Click();
+      if (p == 'A') z.acceptButton.Click();
       seen.push_back(Look(z));
     }
   });
@@ -112,17 +112,17 @@ TEST_P(Ending, CancelsAndClearsRestart) {
   const EndCase& c = GetParam();
   Load("[Setup - Main]\r\nShow Re-Boot=1\r\n", c.Licence);
   bool rebootBefore = false;
-  Show([&](TZub& z) {
-    rebootBefore = z.reboot.Checked();
+  Show([&](InstallWizard& z) {
+    rebootBefore = z.rebootChoice.Checked();
     for (char p : c.Presses) {
-      if (p == 'N') z.next.Click();
-      if (p == 'C') z.cancel.Click();
-      if (p == 'D') z.decline.Click();
+      if (p == 'N') z.nextButton.Click();
+      if (p == 'C') z.cancelButton.Click();
+      if (p == 'D') z.declineButton.Click();
       if (p == 'X') z.Close();
     }
   });
   EXPECT_TRUE(rebootBefore);  // no launch program: restart preselected
-  EXPECT_EQ(forms->Zub, nullptr);
+  EXPECT_EQ(forms->Wizard, nullptr);
   EXPECT_TRUE(main->InstallCancelled);
   EXPECT_FALSE(forms->RebootSelected());
   EXPECT_TRUE(BoxTexts().empty()) << "no confirmation question";
@@ -138,26 +138,26 @@ INSTANTIATE_TEST_SUITE_P(Wizard, Ending,
 
 TEST_F(WizardTest, PageIndexOutsideTheBookOrUnchangedRaisesNothing) {
   Load("[Setup - Main]\r\n");
-  TZub& z = Zub();
+  InstallWizard& z = Wizard();
   int changes = 0;
-  auto handler = z.Notebook1.OnPageChanged;
-  z.Notebook1.OnPageChanged = [&] {
+  auto handler = z.pages.OnPageChanged;
+  z.pages.OnPageChanged = [&] {
     ++changes;
     handler();
   };
-  z.Notebook1.SetPageIndex(7);
-  z.Notebook1.SetPageIndex(-1);
-  z.Notebook1.SetPageIndex(0);
+  z.pages.SetPageIndex(7);
+  z.pages.SetPageIndex(-1);
+  z.pages.SetPageIndex(0);
   EXPECT_EQ(changes, 0);
-  EXPECT_EQ(z.Notebook1.PageIndex(), 0);
-  z.Notebook1.SetPageIndex(6);
+  EXPECT_EQ(z.pages.PageIndex(), 0);
+  z.pages.SetPageIndex(6);
   EXPECT_EQ(changes, 1);
-  EXPECT_TRUE(z.installPage.Visible());
-  EXPECT_FALSE(z.page1.Visible());
-  EXPECT_TRUE(z.back.Enabled());
-  z.Notebook1.SetPageIndex(0);
+  EXPECT_TRUE(z.progressPage.Visible());
+  EXPECT_FALSE(z.warningPage.Visible());
+  EXPECT_TRUE(z.backButton.Enabled());
+  z.pages.SetPageIndex(0);
   EXPECT_EQ(changes, 2);
-  EXPECT_FALSE(z.back.Enabled());
+  EXPECT_FALSE(z.backButton.Enabled());
 }
 
 }  // namespace

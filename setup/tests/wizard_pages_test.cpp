@@ -23,26 +23,26 @@ TEST_F(WizardTest, SummaryAndListsAreRebuiltAndRetickedOnEachVisit) {
   Load(std::string("[Setup - Main]\r\nInstall Dir=MyApp\r\nAdd to Program Files=1\r\nFolder=Zub Tools\r\n") +
        kShortcuts);
   std::vector<std::string> firstSummary, secondSummary;
-  Show([&](TZub& z) {
-    EXPECT_EQ(z.Label1.Caption(), "D:\\Programme\\MyApp");
-    EXPECT_EQ(z.CreateFolder.Caption(), "Zub Tools");
-    z.next.Click();  // no licence: destination
-    z.next.Click();  // folders
-    ASSERT_EQ(z.Notebook1.PageIndex(), 3);
-    firstSummary = z.Memo4.Lines.Lines();
-    EXPECT_EQ(z.DK.Items.Lines(), (std::vector<std::string>{"Editor", "Both"}));
-    EXPECT_EQ(z.SM.Items.Lines(), (std::vector<std::string>{"Viewer", "Both"}));
-    EXPECT_TRUE(z.DK.Checked(0) && z.DK.Checked(1) && z.SM.Checked(0) && z.SM.Checked(1));
-    z.DK.SetChecked(1, false);
-    z.SM.SetChecked(0, false);
+  Show([&](InstallWizard& z) {
+    EXPECT_EQ(z.destinationLabel.Caption(), "D:\\Programme\\MyApp");
+    EXPECT_EQ(z.programFolderLabel.Caption(), "Zub Tools");
+    z.nextButton.Click();  // no licence: destination
+    z.nextButton.Click();  // folders
+    ASSERT_EQ(z.pages.PageIndex(), 3);
+    firstSummary = z.summary.Lines.Lines();
+    EXPECT_EQ(z.desktopShortcuts.Items.Lines(), (std::vector<std::string>{"Editor", "Both"}));
+    EXPECT_EQ(z.startMenuShortcuts.Items.Lines(), (std::vector<std::string>{"Viewer", "Both"}));
+    EXPECT_TRUE(z.desktopShortcuts.Checked(0) && z.desktopShortcuts.Checked(1) && z.startMenuShortcuts.Checked(0) && z.startMenuShortcuts.Checked(1));
+    z.desktopShortcuts.SetChecked(1, false);
+    z.startMenuShortcuts.SetChecked(0, false);
     // Back to the destination, change it, forward again.
-    z.back.Click();
-    z.Label1.SetCaption("D:\\Elsewhere");
-    z.next.Click();
-    secondSummary = z.Memo4.Lines.Lines();
-    EXPECT_TRUE(z.DK.Checked(1)) << "ticks come back";
-    EXPECT_TRUE(z.SM.Checked(0));
-    EXPECT_EQ(z.DK.Items.Count(), 2);
+    z.backButton.Click();
+    z.destinationLabel.SetCaption("D:\\Elsewhere");
+    z.nextButton.Click();
+    secondSummary = z.summary.Lines.Lines();
+    EXPECT_TRUE(z.desktopShortcuts.Checked(1)) << "ticks come back";
+    EXPECT_TRUE(z.startMenuShortcuts.Checked(0));
+    EXPECT_EQ(z.desktopShortcuts.Items.Count(), 2);
   });
   std::vector<std::string> expected = {"Install to:",
                                        "  D:\\Programme\\MyApp",
@@ -60,14 +60,14 @@ TEST_F(WizardTest, SummaryAndListsAreRebuiltAndRetickedOnEachVisit) {
 
 TEST_F(WizardTest, SummaryIsBuiltEvenWhenTheFoldersPageIsSkipped) {
   Load(std::string("[Setup - Main]\r\nInstall Dir=App\r\nFolder=\r\n") + kShortcuts);
-  Show([&](TZub& z) {
-    z.next.Click();
-    z.next.Click();
-    ASSERT_EQ(z.Notebook1.PageIndex(), 5);
-    ASSERT_GE(z.Memo4.Lines.Count(), 5);
-    EXPECT_EQ(z.Memo4.Lines[1], "  C:\\App");
-    EXPECT_EQ(z.Memo4.Lines[4], "  ");
-    EXPECT_EQ(z.DK.Items.Count(), 2);
+  Show([&](InstallWizard& z) {
+    z.nextButton.Click();
+    z.nextButton.Click();
+    ASSERT_EQ(z.pages.PageIndex(), 5);
+    ASSERT_GE(z.summary.Lines.Count(), 5);
+    EXPECT_EQ(z.summary.Lines[1], "  C:\\App");
+    EXPECT_EQ(z.summary.Lines[4], "  ");
+    EXPECT_EQ(z.desktopShortcuts.Items.Count(), 2);
   });
 }
 
@@ -75,7 +75,7 @@ struct FinishCase {
   const char* Name;
   std::string Keys;
   bool LaunchEnabled, Launch, Return, Reboot, RebootVisible;
-  const char* Label2;
+  const char* LaunchProgram;
 };
 
 class Finishing : public WizardTest, public ::testing::WithParamInterface<FinishCase> {};
@@ -84,18 +84,18 @@ TEST_P(Finishing, PresetAndLaunchLabel) {
   const FinishCase& c = GetParam();
   Load("[Setup - Main]\r\nFolder=\r\n" + c.Keys);
   std::string label;
-  Show([&](TZub& z) {
-    z.next.Click();
-    z.next.Click();
-    ASSERT_EQ(z.Notebook1.PageIndex(), 5);
-    label = z.Label2.Caption();
-    EXPECT_EQ(z.RadioButton1.Enabled(), c.LaunchEnabled);
-    EXPECT_EQ(z.RadioButton1.Checked(), c.Launch);
-    EXPECT_EQ(z.RadioButton2.Checked(), c.Return);
-    EXPECT_EQ(z.reboot.Checked(), c.Reboot);
-    EXPECT_EQ(z.reboot.Visible(), c.RebootVisible);
+  Show([&](InstallWizard& z) {
+    z.nextButton.Click();
+    z.nextButton.Click();
+    ASSERT_EQ(z.pages.PageIndex(), 5);
+    label = z.launchProgramLabel.Caption();
+    EXPECT_EQ(z.launchChoice.Enabled(), c.LaunchEnabled);
+    EXPECT_EQ(z.launchChoice.Checked(), c.Launch);
+    EXPECT_EQ(z.returnChoice.Checked(), c.Return);
+    EXPECT_EQ(z.rebootChoice.Checked(), c.Reboot);
+    EXPECT_EQ(z.rebootChoice.Visible(), c.RebootVisible);
   });
-  EXPECT_EQ(label, c.Label2);
+  EXPECT_EQ(label, c.LaunchProgram);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,20 +116,20 @@ TEST_F(WizardTest, InstallTypeFollowsTheWorkstationPrompt) {
     TearDown();
     SetUp();
     Load(std::string("[Setup - Main]\r\nWork Station Prompt=") + (ws ? "1" : "0") + "\r\n");
-    Show([&](TZub& z) {
-      EXPECT_EQ(z.min.Checked(), ws);
-      EXPECT_EQ(z.full.Checked(), !ws);
+    Show([&](InstallWizard& z) {
+      EXPECT_EQ(z.workstationInstall.Checked(), ws);
+      EXPECT_EQ(z.fullInstall.Checked(), !ws);
     });
   }
 }
 
 TEST_F(WizardTest, CaptionColoursAreTakenBeforeTheScriptIsLoaded) {
   // What a script does to the main screen later does not reach the title bars.
-  main->MainScreen.SetStartColor(ui::clRed);
-  main->MainScreen.SetEndColor(ui::clLime);
-  main->Setup_Header.SetFontColor(ui::clWhite);
+  main->background.SetStartColor(ui::clRed);
+  main->background.SetEndColor(ui::clLime);
+  main->header.SetFontColor(ui::clWhite);
   Load("[Setup - Main]\r\n");
-  const ui::TMarsCaption& c = Zub().CaptionPainter();
+  const ui::GradientCaption& c = Wizard().CaptionPainter();
   EXPECT_TRUE(c.Enabled);
   EXPECT_EQ(c.ActiveStart, ui::clBlue);
   EXPECT_EQ(c.ActiveEnd, ui::clBlack);
@@ -137,27 +137,27 @@ TEST_F(WizardTest, CaptionColoursAreTakenBeforeTheScriptIsLoaded) {
   EXPECT_EQ(c.InactiveStart, ui::clGray);
   EXPECT_EQ(c.InactiveEnd, ui::clSilver);
   EXPECT_EQ(c.Steps, 64);
-  EXPECT_EQ(forms->Form3->CaptionPainter(), c);
+  EXPECT_EQ(forms->Dialog->CaptionPainter(), c);
 }
 
 TEST_F(WizardTest, InitialControls) {
-  TZub& z = Zub();
+  InstallWizard& z = Wizard();
   EXPECT_EQ(z.Caption(), "Zub32 - Setup");
   EXPECT_EQ(z.ClientWidth(), 433);
   EXPECT_EQ(z.ClientHeight(), 263);
-  EXPECT_EQ(z.Panel1.Height(), 30);
-  EXPECT_EQ(z.Panel1.Top() + z.Panel1.Height(), 263);
-  EXPECT_FALSE(z.install.Visible());
-  EXPECT_EQ(z.Notebook1.Pages().size(), 7u);
-  EXPECT_EQ(z.Memo1.Lines.Count(), 15);
-  EXPECT_EQ(z.Memo1.Lines[1], "It is strongly recommended that you exit all windows programs");
-  EXPECT_EQ(z.Memo2.Lines.Count(), 9);
-  EXPECT_EQ(z.Memo2.Lines[4], "To install to different directory, click browse and select ");
-  EXPECT_GT(z.Memo3.Lines.Count(), 1);
-  EXPECT_EQ(z.source.Caption(), "Copy Source");
-  EXPECT_EQ(z.Dest.Caption(), "Copy to");
-  EXPECT_FALSE(z.CheckBox1.Checked());
-  EXPECT_FALSE(z.CheckBox2.Checked());
+  EXPECT_EQ(z.buttonStrip.Height(), 30);
+  EXPECT_EQ(z.buttonStrip.Top() + z.buttonStrip.Height(), 263);
+  EXPECT_FALSE(z.installButton.Visible());
+  EXPECT_EQ(z.pages.Pages().size(), 7u);
+  EXPECT_EQ(z.warningText.Lines.Count(), 15);
+  EXPECT_EQ(z.warningText.Lines[1], "It is strongly recommended that you exit all windows programs");
+  EXPECT_EQ(z.destinationText.Lines.Count(), 9);
+  EXPECT_EQ(z.destinationText.Lines[4], "To install to different directory, click browse and select ");
+  EXPECT_GT(z.licenceText.Lines.Count(), 1);
+  EXPECT_EQ(z.statusLabel.Caption(), "Copy Source");
+  EXPECT_EQ(z.copyToLabel.Caption(), "Copy to");
+  EXPECT_FALSE(z.folderInStartMenu.Checked());
+  EXPECT_FALSE(z.folderOnDesktop.Checked());
 }
 
 TEST_F(WizardTest, UnreadableLicenceLeavesTheMemoEmptyAndTheRestOfShowHappens) {
@@ -166,12 +166,12 @@ TEST_F(WizardTest, UnreadableLicenceLeavesTheMemoEmptyAndTheRestOfShowHappens) {
   HANDLE h = CreateFileA((main->WorkDir + "\\license.txt").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  Show([&](TZub& z) {
-    EXPECT_EQ(z.Memo3.Lines.Count(), 0);
-    EXPECT_EQ(z.Label1.Caption(), "C:\\Locked");
-    EXPECT_TRUE(z.min.Checked());
-    z.next.Click();
-    EXPECT_EQ(z.Notebook1.PageIndex(), 2) << "the empty licence page is skipped";
+  Show([&](InstallWizard& z) {
+    EXPECT_EQ(z.licenceText.Lines.Count(), 0);
+    EXPECT_EQ(z.destinationLabel.Caption(), "C:\\Locked");
+    EXPECT_TRUE(z.workstationInstall.Checked());
+    z.nextButton.Click();
+    EXPECT_EQ(z.pages.PageIndex(), 2) << "the empty licence page is skipped";
   });
   CloseHandle(h);
   EXPECT_TRUE(BoxTexts().empty());
@@ -180,13 +180,13 @@ TEST_F(WizardTest, UnreadableLicenceLeavesTheMemoEmptyAndTheRestOfShowHappens) {
 TEST_F(WizardTest, ProposedDestinationInAProgramFilesFolderOnADriveRoot) {
   main->ProgramFilesDir = [] { return std::string("E:\\"); };
   Load("[Setup - Main]\r\nInstall Dir=MyApp\r\nAdd to Program Files=1\r\n");
-  Show([&](TZub& z) { EXPECT_EQ(z.Label1.Caption(), "E:\\MyApp"); });
+  Show([&](InstallWizard& z) { EXPECT_EQ(z.destinationLabel.Caption(), "E:\\MyApp"); });
 }
 
 TEST_F(WizardTest, LicenceLinesComeFromTheWorkFolder) {
   Load("[Setup - Main]\r\n", "First\r\nSecond\r\nThird");
-  Show([&](TZub& z) {
-    EXPECT_EQ(z.Memo3.Lines.Lines(), (std::vector<std::string>{"First", "Second", "Third"}));
+  Show([&](InstallWizard& z) {
+    EXPECT_EQ(z.licenceText.Lines.Lines(), (std::vector<std::string>{"First", "Second", "Third"}));
   });
 }
 
@@ -199,38 +199,38 @@ TEST_F(WizardTest, InstallHandsTheChoicesToTheRun) {
   int pageDuringRun = -1;
   std::string title;
   InstallPaths gotPaths;
-  main->Setup_Header.SetCaption("My Product");
-  Zub().Runner = [&](InstallSettings&, const WizardChoices& c, const InstallPaths& p, const std::string& t,
+  main->header.SetCaption("My Product");
+  Wizard().Runner = [&](InstallSettings&, const WizardChoices& c, const InstallPaths& p, const std::string& t,
                      const InstallView& view, zub::Dialogs&, zub::Application&) {
     ++runs;
     got = c;
     gotPaths = p;
     title = t;
-    pageDuringRun = Zub().Notebook1.PageIndex();
+    pageDuringRun = Wizard().pages.PageIndex();
     view.ShowStrip();
     view.SetStatus("Copying");
     view.SetProgressMax(10);
     view.SetProgressPosition(4);
-    EXPECT_FALSE(Zub().Panel1.Visible());
-    EXPECT_EQ(Zub().Height(), 120);
-    EXPECT_EQ(Zub().source.Caption(), "Copying");
-    EXPECT_EQ(Zub().ProgressBar1.Position(), 4);
+    EXPECT_FALSE(Wizard().buttonStrip.Visible());
+    EXPECT_EQ(Wizard().Height(), 120);
+    EXPECT_EQ(Wizard().statusLabel.Caption(), "Copying");
+    EXPECT_EQ(Wizard().progressBar.Position(), 4);
     view.Close();
     return InstallOutcome::Installed;
   };
-  Show([&](TZub& z) {
-    z.next.Click();  // destination
-    z.next.Click();  // folders
-    z.CheckBox2.SetChecked(true);
-    z.SM.SetChecked(1, false);
-    z.next.Click();  // install type
-    z.full.Click();
-    z.next.Click();  // ready
-    z.RadioButton1.Click();
-    z.install.Click();
-    EXPECT_EQ(z.Shortcuts1.Folder, "Apps");
-    EXPECT_FALSE(z.Shortcuts1.FolderStartMenu);
-    EXPECT_TRUE(z.Shortcuts1.FolderDesktop);
+  Show([&](InstallWizard& z) {
+    z.nextButton.Click();  // destination
+    z.nextButton.Click();  // folders
+    z.folderOnDesktop.SetChecked(true);
+    z.startMenuShortcuts.SetChecked(1, false);
+    z.nextButton.Click();  // install type
+    z.fullInstall.Click();
+    z.nextButton.Click();  // ready
+    z.launchChoice.Click();
+    z.installButton.Click();
+    EXPECT_EQ(z.shortcuts.Folder, "Apps");
+    EXPECT_FALSE(z.shortcuts.FolderStartMenu);
+    EXPECT_TRUE(z.shortcuts.FolderDesktop);
   });
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(pageDuringRun, 6);
@@ -239,11 +239,11 @@ TEST_F(WizardTest, InstallHandsTheChoicesToTheRun) {
   EXPECT_EQ(got.ProgramFolder, "Apps");
   EXPECT_FALSE(got.FolderStartMenu);
   EXPECT_TRUE(got.FolderDesktop);
-  ASSERT_EQ(got.DK.size(), 2u);
-  EXPECT_EQ(got.DK[1].Text, "Both");
-  EXPECT_TRUE(got.DK[1].Checked);
-  ASSERT_EQ(got.SM.size(), 2u);
-  EXPECT_FALSE(got.SM[1].Checked);
+  ASSERT_EQ(got.DesktopShortcuts.size(), 2u);
+  EXPECT_EQ(got.DesktopShortcuts[1].Text, "Both");
+  EXPECT_TRUE(got.DesktopShortcuts[1].Checked);
+  ASSERT_EQ(got.StartMenuShortcuts.size(), 2u);
+  EXPECT_FALSE(got.StartMenuShortcuts[1].Checked);
   EXPECT_TRUE(got.LaunchSelected);
   EXPECT_EQ(title, "My Product");
   EXPECT_EQ(gotPaths.WorkDir, main->WorkDir);
@@ -259,16 +259,16 @@ TEST_F(WizardTest, CloseBoxDuringTheRunIsNoCancellationButARunThatInstalledNothi
     TearDown();
     SetUp();
     Load("[Setup - Main]\r\nFolder=\r\n");
-    Zub().Runner = [&](InstallSettings&, const WizardChoices&, const InstallPaths&, const std::string&,
+    Wizard().Runner = [&](InstallSettings&, const WizardChoices&, const InstallPaths&, const std::string&,
                        const InstallView& view, zub::Dialogs&, zub::Application&) {
-      Zub().Close();  // the close box while the run works
+      Wizard().Close();  // the close box while the run works
       if (outcome != InstallOutcome::Failed) view.Close();
       return outcome;
     };
-    Show([&](TZub& z) {
-      z.next.Click();
-      z.next.Click();
-      z.install.Click();
+    Show([&](InstallWizard& z) {
+      z.nextButton.Click();
+      z.nextButton.Click();
+      z.installButton.Click();
     });
     EXPECT_EQ(main->InstallCancelled, outcome != InstallOutcome::Installed);
     // The restart preselected by the script stays only for a real installation.

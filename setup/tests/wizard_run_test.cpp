@@ -24,10 +24,10 @@ TEST_P(WizardRun, EndsWithTheRightBox) {
                     {{"c:\\app", {{"license.txt", "Terms\r\nMore terms\r\n"}, {"app.exe", Filler(3000, 1)}}}});
   int installs = 0;
   bool shown = false;
-  configure = [&](TMainSetup& m) {
+  configure = [&](MainScreen& m) {
     WizardForms* forms = CurrentWizardForms();
     m.Wizard = forms;
-    TZub& z = *forms->Zub;
+    InstallWizard& z = *forms->Wizard;
     z.Runner = [&](InstallSettings&, const WizardChoices&, const InstallPaths&, const std::string&,
                    const InstallView& view, zub::Dialogs&, zub::Application&) {
       ++installs;
@@ -39,14 +39,14 @@ TEST_P(WizardRun, EndsWithTheRightBox) {
       show();
       shown = true;
       backend_->At(backend_->Now(), [&] {
-        EXPECT_TRUE(z.reboot.Checked());
+        EXPECT_TRUE(z.rebootChoice.Checked());
         for (char p : c.Presses) {
-          if (p == 'N') z.next.Click();
-          if (p == 'A') z.accept.Click();
-          if (p == 'C') z.cancel.Click();
-          if (p == 'D') z.decline.Click();
+          if (p == 'N') z.nextButton.Click();
+          if (p == 'A') z.acceptButton.Click();
+          if (p == 'C') z.cancelButton.Click();
+          if (p == 'D') z.declineButton.Click();
           if (p == 'X') z.Close();
-          if (p == 'I') z.install.Click();
+          if (p == 'I') z.installButton.Click();
         }
       });
     };

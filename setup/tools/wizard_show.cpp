@@ -61,7 +61,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ui::App().SetBackend(std::move(backend));
     ui::App().SetTitle(kApplicationTitle);
 
-    TMainSetup& main = ui::App().CreateForm<TMainSetup>(std::vector<std::string>{});
+    MainScreen& main = ui::App().CreateForm<MainScreen>(std::vector<std::string>{});
     auto* forms = static_cast<WizardForms*>(&CreateWizardForms(main));
     main.Wizard = forms;
     main.RootDir = "C:\\";
@@ -75,15 +75,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     main.InstallSettings = std::make_unique<InstallSettings>(script.Settings);
     forms->ApplyScript(script);
 
-    TZub& z = *forms->Zub;
+    InstallWizard& z = *forms->Wizard;
     std::string logPath = dir + "\\walk.log";
     auto log = [logPath](const std::string& line) {
       std::ofstream(logPath, std::ios::app) << line << "\n";
     };
-    auto changed = z.Notebook1.OnPageChanged;
-    z.Notebook1.OnPageChanged = [&z, changed, log] {
+    auto changed = z.pages.OnPageChanged;
+    z.pages.OnPageChanged = [&z, changed, log] {
       changed();
-      log("page " + std::to_string(z.Notebook1.PageIndex()));
+      log("page " + std::to_string(z.pages.PageIndex()));
     };
     z.Runner = [&z, log](InstallSettings&, const WizardChoices& c, const InstallPaths&, const std::string&,
                          const InstallView& view, zub::Dialogs&, zub::Application&) {
@@ -105,18 +105,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         steps = kSteps[page < 0 || page > 6 ? 0 : page];
       }
       for (const char* s = steps; *s; ++s) {
-        if (*s == 'N') z.next.Click();
-        if (*s == 'A') z.accept.Click();
+        if (*s == 'N') z.nextButton.Click();
+        if (*s == 'A') z.acceptButton.Click();
       }
       if (mode == "page" && page == 6) {
         // The progress page as the run shows it, without running one.
-        z.install.SetVisible(false);
-        z.Notebook1.SetPageIndex(6);
-        z.source.SetCaption("Copying: demo.exe");
-        z.Dest.SetCaption("To: C:\\Program Files\\Zub Demo");
-        z.ProgressBar1.SetPosition(40);
+        z.installButton.SetVisible(false);
+        z.pages.SetPageIndex(6);
+        z.statusLabel.SetCaption("Copying: demo.exe");
+        z.copyToLabel.SetCaption("To: C:\\Program Files\\Zub Demo");
+        z.progressBar.SetPosition(40);
       }
-      if (mode == "dialog") z.browse.Click();
+      if (mode == "dialog") z.browseButton.Click();
     };
     auto shown = z.OnShow;
     z.OnShow = [&go, shown] {

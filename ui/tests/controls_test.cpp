@@ -19,16 +19,16 @@ using testing::HeadlessTest;
 class Sample : public TForm {
  public:
   Sample() : TForm() {}
-  TPanel Panel1{this};
-  TRadioButton A{&Panel1}, B{&Panel1};
+  TPanel panel{this};
+  TRadioButton A{&panel}, B{&panel};
   TRadioButton Other{this};
-  TRxLabel Shadow{this};
+  ShadowLabel Shadow{this};
   TLabel Plain{this};
-  TGauge Gauge{this};
+  PercentGauge Gauge{this};
   TNotebook Book{this};
   TPage P0{&Book}, P1{&Book}, P2{&Book};
-  TRxCheckListBox List{this};
-  TRxGIFAnimator Gif{this};
+  CheckListBox List{this};
+  AnimatedImage Gif{this};
   TImage Picture{this};
   TTimer Stop{10000};
 };

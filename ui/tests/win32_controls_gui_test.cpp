@@ -26,8 +26,8 @@ class ControlsForm : public TForm {
     Go.SetBounds(10, 100, 73, 25);
     Go.SetCaption("&Go");
   }
-  TRxCheckListBox List{this};
-  TRxSpeedButton Go{this};
+  CheckListBox List{this};
+  FlatButton Go{this};
 };
 
 // A 16 x 16 glyph of one colour no other part of the form uses.

@@ -12,19 +12,19 @@
 
 namespace zub {
 
-class TMainSetup;
+class MainScreen;
 
-class TUnzip : public ui::TForm {
+class PreparingWindow : public ui::TForm {
  public:
-  explicit TUnzip(TMainSetup& mainSetup);
-  ~TUnzip() override;
+  explicit PreparingWindow(MainScreen& mainScreen);
+  ~PreparingWindow() override;
 
-  ui::TLabel Label1{this};
-  ui::TRxGIFAnimator RxGIFAnimator1{this};
-  ui::TPanel Panel1{this};
-  ui::TGauge ProgressBar2{&Panel1};
-  ui::TTimer Timer1{1000};
-  TSegSetReader SegReader1;
+  ui::TLabel messageLabel{this};
+  ui::AnimatedImage animation{this};
+  ui::TPanel gaugeFrame{this};
+  ui::PercentGauge gauge{&gaugeFrame};
+  ui::TTimer startTimer{1000};
+  TSegSetReader segReader;
 
   std::string DiskFileName;
   bool PictureShown = false;
@@ -33,16 +33,16 @@ class TUnzip : public ui::TForm {
   std::function<void(const std::string&)> OnExpansionError;
 
   void FormShow();
-  void Timer1Timer();
+  void StartTimerTick();
   void RunExpansion();
-  void SegReader1SegBefore(TSegMode SegMode, const std::string& SegName, uint16_t SegNumber);
-  void SegReader1CheckFile(std::string& filepath, TCProcessMode mode);
-  void SegReader1ShowProgress(int32_t& PercentageDone);
+  void SegmentBefore(TSegMode mode, const std::string& name, uint16_t segment);
+  void CheckFile(std::string& path, TCProcessMode mode);
+  void ShowProgress(int32_t& percentDone);
   void FormClick();
 
  private:
   void ShowPicture();
-  TMainSetup& main_;
+  MainScreen& main_;
 };
 
 }  // namespace zub
