@@ -93,7 +93,13 @@ if [ -n "$done_box" ]; then
   press_ok "$done_box"
 fi
 for _ in $(seq 50); do kill -0 "$prog" 2>/dev/null || break; sleep 0.2; done
-kill -0 "$prog" 2>/dev/null && fail "install.exe still running after the completion message"
+if kill -0 "$prog" 2>/dev/null; then
+  fail "install.exe still running after the completion message"
+else
+  status=0
+  wait "$prog" || status=$?
+  expect_eq "install.exe ends a completed GUI run with exit code 0" 0 "$status"
+fi
 check "installed: demo.exe" test -n "$(zub_find_ci "$IDIR" demo.exe)"
 check "workstation install (preselected by the script): no data files" test -z "$(zub_find_ci "$IDIR" Data/words.txt)"
 check "installed: uninstall.cfg" test -n "$(zub_find_ci "$IDIR" uninstall.cfg)"

@@ -1,5 +1,6 @@
 // install.exe: COM for the program's one thread around the whole run, real
-// windows, and the program.
+// windows, and the program. The exit code tells how the run ended, silent or
+// not: 0 installed, 1 cancelled or declined, 2 failed.
 #include <objbase.h>
 #include <windows.h>
 
@@ -33,13 +34,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     CoUninitialize();
     return code;
   }
+  int code;
   {
     auto backend = std::make_unique<zub::ui::Win32Backend>();
     backend->SetApplicationIcon(zub::ProgramIcon());
     zub::ui::App().SetBackend(std::move(backend));
-    zub::RunSetupProgram(commandLine.ProgramArgs);
+    code = zub::ExitCodeOf(zub::RunSetupProgram(commandLine.ProgramArgs).Result);
     zub::ui::App().DestroyForms();
   }
   CoUninitialize();
-  return 0;
+  return code;
 }

@@ -176,13 +176,18 @@ class InstallRun {
         Dest(dirPaths_[d]);
         const std::string target = dirPaths_[d] + "\\" + name;
         if (!(IsFlagSet(flag) && fs.FileExists(target) &&
-              !dialogs_.Confirm("File Already Exists (" + name + "). Overwrite?"))) {
+              !ConfirmOverwrite(name))) {
           CopyStep(name, dirPaths_[d], i, files);
         }
         uninstall_->Record("UNINS", target);
         installedFiles_.push_back(target);
       }
     }
+  }
+
+  bool ConfirmOverwrite(const std::string& name) {
+    std::string question = "File Already Exists (" + name + "). Overwrite?";
+    return view_.ConfirmOverwrite ? view_.ConfirmOverwrite(question) : dialogs_.Confirm(question);
   }
 
   void CopyStep(const std::string& name, const std::string& dir, size_t index, const std::vector<std::string>& files) {

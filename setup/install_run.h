@@ -64,6 +64,9 @@ struct InstallView {
   // Shows the text of a failure that ended the run; the dialogs' plain
   // message box when empty.
   std::function<void(const std::string&)> ShowError;
+  // Asks whether a file that exists is replaced (question is the box's
+  // text); the dialogs' confirmation box when empty.
+  std::function<bool(const std::string& question)> ConfirmOverwrite;
   // Starts the installed program (file name, working directory with its
   // trailing "\"); the shell's open with SW_SHOW when empty.
   std::function<void(const std::string& file, const std::string& directory)> Launch;

@@ -214,7 +214,7 @@ void MainScreen::StartTimerTick() {
     App().ReleaseForm(*Preparing);
     Preparing = nullptr;
   }
-  if (!InstallCancelled && Wizard) Wizard->ShowWizard();
+  if (Running() && Wizard) Wizard->ShowWizard();
   Close();
 }
 
@@ -232,29 +232,48 @@ void MainScreen::FormResize() {
 void MainScreen::ProgramIconDblClick() { Close(); }
 
 void MainScreen::FormClose(TCloseAction& action) {
+  // Closed before the installation got under way, or left without an end by
+  // what ran: the user stopped it.
   if (!timerStepStarted_) {
-    // Closed by the user before the installation got under way.
     startTimer.SetEnabled(false);
     timerStepStarted_ = true;
-    InstallCancelled = true;
-    ClearReboot();
   }
+  if (Running()) Cancel();
   InstallSettings.reset();
   if (!WorkDir.empty()) ClearWorkFolder();
   if (!ParamDir.empty()) RemoveParamDir();
 
-  if (Wizard && Wizard->RebootSelected()) {
-    SetupBoxes().ShowMessage(
-        "Zubcraft is about to RE-BOOT your PC\r\rPlease Remove any floppies from drive.\r\rClick on OK when ready.");
+  if (outcome_.Result != SetupResult::Installed) {
+    SetupBoxes().ShowMessage(Texts.Cancelled);
+  } else if (Wizard && Wizard->RebootSelected()) {
+    SetupBoxes().ShowMessage(Texts.Restart);
     App().ProcessMessages();
     RequestRestart();
     App().ProcessMessages();
-  } else if (InstallCancelled) {
-    SetupBoxes().ShowMessage("Your installation was canceled!");
   } else {
-    SetupBoxes().ShowMessage("Your installation of \r" + header.Caption() + "\r" + "has be completed." + "\r" +
-                             "\r" + "Please Remove any floppies from drive.");
+    SetupBoxes().ShowMessage(Texts.CompletedBefore + header.Caption() + Texts.CompletedAfter);
   }
+}
+
+void MainScreen::Installed() {
+  if (ended_) return;
+  ended_ = true;
+  outcome_ = {SetupResult::Installed, ""};
+}
+
+void MainScreen::Cancel() {
+  ClearReboot();
+  if (ended_) return;
+  ended_ = true;
+  outcome_ = {SetupResult::Cancelled, ""};
+}
+
+void MainScreen::Fail(const std::string& cause) {
+  ClearReboot();
+  if (ended_) return;
+  ended_ = true;
+  outcome_ = {SetupResult::Failed, cause};
+  if (OnFailure) OnFailure(cause);
 }
 
 void MainScreen::ClearWorkFolder() { EmptyFolder(WorkDir); }

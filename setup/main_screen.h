@@ -10,6 +10,7 @@
 #include "base/dialogs.h"
 #include "base/exceptions.h"
 #include "script/install_settings.h"
+#include "setup/setup_outcome.h"
 #include "ui/form.h"
 #include "win/win_reboot.h"
 
@@ -37,6 +38,19 @@ SetupDialogs& SetupBoxes();
 // The built-in texts of the main screen's lines.
 extern const char* const kCopyrightLine;
 
+// The boxes that end a run, each text written once. A main screen holds its
+// own copy: a test may change one to show that only the text changes.
+struct EndingTexts {
+  // The completion message, around the product title.
+  std::string CompletedBefore = "Your installation of \r";
+  std::string CompletedAfter = "\rhas be completed.\r\rPlease Remove any floppies from drive.";
+  std::string Cancelled = "Your installation was canceled!";
+  std::string Restart =
+      "Zubcraft is about to RE-BOOT your PC\r\rPlease Remove any floppies from drive.\r\rClick on OK when ready.";
+  // The preparing window's box when the expansion fails; it names no cause.
+  std::string ExpansionFailed = "Error Expanding Files!!";
+};
+
 class MainScreen : public ui::TForm {
  public:
   // args: the command-line arguments after the program name.
@@ -62,7 +76,7 @@ class MainScreen : public ui::TForm {
   std::string ParamDir;
   // Exist from the script load to the close.
   std::unique_ptr<zub::InstallSettings> InstallSettings;
-  bool InstallCancelled = false;
+  EndingTexts Texts;
 
   // The other windows, set by the program entry.
   PreparingWindow* Preparing = nullptr;
@@ -75,10 +89,23 @@ class MainScreen : public ui::TForm {
   void FormClose(ui::TCloseAction& action);
   void ProgramIconDblClick();
 
+  // ---- how the run ends ----
+  // The first end recorded is the outcome: a failure that follows the user's
+  // Abort is its consequence, a cancellation after a failure changes nothing.
+  // Nothing has ended the run yet: the expansion may go on, the wizard may come.
+  bool Running() const { return !ended_; }
+  // The outcome so far; a run that nothing ended counts as cancelled.
+  const SetupOutcome& Outcome() const { return outcome_; }
+  // The install run completed.
+  void Installed();
+  // The user stopped the run.
+  void Cancel();
+  // A failure stopped the run; told to OnFailure.
+  void Fail(const std::string& cause);
+  std::function<void(const std::string& cause)> OnFailure;
+
   // Empties WorkDir (files deleted, the folder removed when empty).
   void ClearWorkFolder();
-  // Clears the wizard's restart choice (whoever cancels does).
-  void ClearReboot();
   // A distribution file found in the command-line directory; only these are
   // deleted from it at the end.
   void NoteDistributionFile(const std::string& path);
@@ -95,8 +122,12 @@ class MainScreen : public ui::TForm {
  private:
   void LoadScript();
   void RemoveParamDir();
+  // Whoever stops the run clears the wizard's restart choice.
+  void ClearReboot();
   std::vector<std::string> args_;
   bool timerStepStarted_ = false;
+  bool ended_ = false;
+  SetupOutcome outcome_;
   std::vector<std::string> distributionFiles_;
 };
 

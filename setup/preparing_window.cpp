@@ -56,16 +56,9 @@ PreparingWindow::PreparingWindow(MainScreen& mainScreen) : TForm(), main_(mainSc
   caption.AppNameBold = true;
   SetCaptionPainter(caption);
 
-  // Design values; RunExpansion sets the names and directories of every run.
-  segReader.MakeDirectories = false;
-  segReader.ExceptionOnFileError = false;
-  segReader.Key = 0;
-  segReader.CheckSpaceBeforeExpand = false;
-  segReader.SetSegBaseName("segdata");
-  segReader.SetSegDir("a:\\");
+  // No prompt for a directory before each segment: SegmentBefore asks for a
+  // missing disk by its number.
   segReader.SegPopUp = false;
-  segReader.SetSegSize(1440000);
-  segReader.SetSegTmpDir("\\windows\\temp");
   segReader.Dlg = &SetupBoxes();
   segReader.App = &App();
   segReader.RepaintOwner = [this] { Update(); };
@@ -85,7 +78,6 @@ PreparingWindow::PreparingWindow(MainScreen& mainScreen) : TForm(), main_(mainSc
 PreparingWindow::~PreparingWindow() = default;
 
 void PreparingWindow::FormShow() {
-  main_.InstallCancelled = false;
   messageLabel.SetCaption(main_.header.Caption() + " " + messageLabel.Caption() + "\r" + "Please Standby.");
   gauge.SetColor(main_.background.StartColor());
   GradientCaption caption = CaptionPainter();
@@ -100,7 +92,6 @@ void PreparingWindow::FormShow() {
 
 void PreparingWindow::StartTimerTick() {
   startTimer.SetEnabled(false);
-  main_.InstallCancelled = false;
   RunExpansion();
 }
 
@@ -115,10 +106,8 @@ void PreparingWindow::RunExpansion() {
   try {
     segReader.ExpandSegments();
   } catch (const std::exception& e) {
-    SetupBoxes().ShowMessage("Error Expanding Files!!");
-    if (OnExpansionError) OnExpansionError(FailureReason(e));
-    main_.ClearReboot();
-    main_.InstallCancelled = true;
+    SetupBoxes().ShowMessage(main_.Texts.ExpansionFailed);
+    main_.Fail("expansion failed: " + FailureReason(e));
   }
   Close();
 }
@@ -199,13 +188,12 @@ void PreparingWindow::ShowPicture() {
 }
 
 void PreparingWindow::ShowProgress(int32_t& percentDone) {
-  if (main_.InstallCancelled) percentDone = -1;
+  if (!main_.Running()) percentDone = -1;
 }
 
 void PreparingWindow::FormClick() {
   if (!SetupBoxes().WarningNoAbort("Abort Setup Process ?")) return;
-  main_.InstallCancelled = true;
-  main_.ClearReboot();
+  main_.Cancel();
   main_.ClearWorkFolder();
   App().Terminate();
 }

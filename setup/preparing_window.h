@@ -28,9 +28,6 @@ class PreparingWindow : public ui::TForm {
 
   std::string DiskFileName;
   bool PictureShown = false;
-  // Told why the expansion failed, right after "Error Expanding Files!!":
-  // the box itself names no cause, the silent run's log does.
-  std::function<void(const std::string&)> OnExpansionError;
 
   void FormShow();
   void StartTimerTick();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "setup/setup_outcome.h"
+
 namespace zub {
 
 class MainScreen;
@@ -15,8 +17,9 @@ extern const char* const kApplicationTitle;
 
 // args: the command-line arguments after the program name. configure runs
 // after the windows exist and before the loop (tests put their seams in).
-// The backend must already be set on the application.
-void RunSetupProgram(const std::vector<std::string>& args,
-                     const std::function<void(MainScreen&)>& configure = nullptr);
+// The backend must already be set on the application. Returns how the run
+// ended.
+SetupOutcome RunSetupProgram(const std::vector<std::string>& args,
+                             const std::function<void(MainScreen&)>& configure = nullptr);
 
 }  // namespace zub

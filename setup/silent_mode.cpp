@@ -10,7 +10,6 @@
 #include "script/profile_reader.h"
 #include "setup/main_screen.h"
 #include "setup/program.h"
-#include "setup/preparing_window.h"
 #include "setup/wizard.h"
 #include "ui/application.h"
 #include "ui/headless_backend.h"
@@ -20,10 +19,6 @@ namespace zub {
 namespace {
 
 const char kAnswers[] = "Answers";
-const char kOverwritePrefix[] = "File Already Exists (";
-const char kCancelledText[] = "Your installation was canceled!";
-const char kCompletedPrefix[] = "Your installation of \r";
-const char kRebootPrefix[] = "Zubcraft is about to RE-BOOT your PC";
 
 bool OptionValue(const std::string& arg, const char* name, std::string& value) {
   std::string prefix = std::string(name) + "=";
@@ -64,8 +59,6 @@ std::vector<std::string> Names(const std::string& list) {
   }
   return names;
 }
-
-const char* AnswerName(ui::BoxAnswer a) { return ui::BoxAnswerName(a); }
 
 }  // namespace
 
@@ -196,31 +189,22 @@ ui::BoxAnswer SilentAnswerSource::Answer(const ui::BoxRecord& box, std::string& 
   ui::BoxAnswer answer = ui::DefaultAnswer(box.Kind);
   switch (box.Kind) {
     case ui::BoxKind::Confirm:
-      if (box.Text.rfind(kOverwritePrefix, 0) == 0) answer = answers_.Overwrite ? ui::BoxAnswer::Yes : ui::BoxAnswer::No;
+      if (overwriteQuestion_) answer = answers_.Overwrite ? ui::BoxAnswer::Yes : ui::BoxAnswer::No;
+      overwriteQuestion_ = false;
       break;
     case ui::BoxKind::ErrorOkCancel:
+    case ui::BoxKind::InputBox:
       // A segment that is not there, or the wrong one: nobody can insert a disk.
       answer = ui::BoxAnswer::Cancel;
-      failed_ = true;
-      break;
-    case ui::BoxKind::InputBox:
-      answer = ui::BoxAnswer::Cancel;
-      failed_ = true;
       break;
     case ui::BoxKind::WarningNoAbort:
       answer = ui::BoxAnswer::No;
       break;
     case ui::BoxKind::Exception:
-      failed_ = true;
-      if (OnErrorShown) OnErrorShown();
-      break;
     case ui::BoxKind::Message:
-      if (box.Text == "Error Expanding Files!!") failed_ = true;
-      if (box.Text == kCancelledText) cancelledMessage_ = true;
-      if (box.Text.rfind(kCompletedPrefix, 0) == 0 || box.Text.rfind(kRebootPrefix, 0) == 0) completedMessage_ = true;
       break;
   }
-  std::string line = std::string("box ") + ui::BoxKindName(box.Kind) + " \"" + box.Text + "\" -> " + AnswerName(answer);
+  std::string line = std::string("box ") + ui::BoxKindName(box.Kind) + " \"" + box.Text + "\" -> " + ui::BoxAnswerName(answer);
   if (box.Kind == ui::BoxKind::InputBox) line += " (value \"" + value + "\")";
   log_.Line(line);
   return answer;
@@ -230,97 +214,78 @@ ui::BoxAnswer SilentAnswerSource::Answer(const ui::BoxRecord& box, std::string& 
 
 namespace {
 
-// Plays the user on the wizard: walks its pages with Next, sets each page's
-// controls from the answers and presses Install on the last one.
-class WizardDriver {
+// The user of a silent run: the answers file's choices, each logged.
+class SilentUser : public WizardUser {
  public:
-  WizardDriver(InstallWizard& zub, const SilentAnswers& answers, SilentLog& log) : z_(zub), a_(answers), log_(log) {}
+  SilentUser(const SilentAnswers& answers, SilentLog& log) : a_(answers), log_(log) {}
 
-  // False when the run ends without installing (the licence declined).
-  void Drive() {
-    for (int step = 0; step < 32; ++step) {
-      int page = z_.pages.PageIndex();
-      if (page == 1 && !z_.nextButton.Enabled()) {
-        if (!a_.AcceptLicence) {
-          log_.Line("licence declined: the distribution has a licence and the answers file does not say "
-                    "Licence=accept; installation cancelled");
-          std::fprintf(stderr, "install: the licence was not accepted (Licence=accept in the answers file); "
-                               "installation cancelled\n");
-          z_.declineButton.Click();
-          return;
-        }
-        log_.Line("licence accepted");
-        z_.acceptButton.Click();
-        continue;
-      }
-      if (page == 2) Destination();
-      if (page == 3) Folders();
-      if (page == 4) InstallType();
-      if (page == 5) {
-        Finish();
-        log_.Line("install: destination \"" + z_.destinationLabel.Caption() + "\"");
-        z_.installButton.Click();
-        return;
-      }
-      if (page > 5) return;
-      z_.nextButton.Click();
+  bool AcceptLicence() override {
+    if (!a_.AcceptLicence) {
+      log_.Line("licence declined: the distribution has a licence and the answers file does not say "
+                "Licence=accept; installation cancelled");
+      std::fprintf(stderr, "install: the licence was not accepted (Licence=accept in the answers file); "
+                           "installation cancelled\n");
+      return false;
     }
-    log_.Line("the wizard did not reach its last page; cancelled");
-    z_.cancelButton.Click();
+    log_.Line("licence accepted");
+    return true;
+  }
+
+  std::string Destination(const std::string& proposed) override {
+    return a_.Destination.empty() ? proposed : a_.Destination;
+  }
+
+  void Folders(bool& startMenu, bool& desktop) override {
+    startMenu = a_.FolderStartMenu;
+    desktop = a_.FolderDesktop;
+  }
+
+  void Shortcuts(std::vector<CheckedItem>& desktop, std::vector<CheckedItem>& startMenu) override {
+    Tick(desktop, a_.HasDesktop, a_.Desktop, "desktop");
+    Tick(startMenu, a_.HasStartMenu, a_.StartMenu, "Start menu");
+  }
+
+  bool Workstation(bool preselected) override {
+    bool workstation = a_.InstallType == InstallTypeAnswer::Preselected ? preselected
+                                                                         : a_.InstallType == InstallTypeAnswer::Workstation;
+    log_.Line(std::string("install type: ") + (workstation ? "workstation" : "full"));
+    return workstation;
+  }
+
+  FinishChoice Finish(const FinishOffer& offer) override {
+    FinishChoice chosen = offer.Preselected;
+    if (a_.Finish == FinishAnswer::Launch) chosen = FinishChoice::Launch;
+    if (a_.Finish == FinishAnswer::Return) chosen = FinishChoice::Return;
+    if (a_.Finish == FinishAnswer::Reboot) chosen = FinishChoice::Reboot;
+    // Preselected restart is not taken: only Finish=reboot restarts.
+    if (a_.Finish == FinishAnswer::Preselected && chosen == FinishChoice::Reboot) chosen = FinishChoice::Return;
+    if (chosen == FinishChoice::Launch && !offer.LaunchOffered) {
+      log_.Line("Finish=launch: no program to launch is offered; returning instead");
+      chosen = FinishChoice::Return;
+    }
+    if (chosen == FinishChoice::Reboot && !offer.RebootOffered) {
+      log_.Line("Finish=reboot: the restart option is not offered; returning instead");
+      chosen = FinishChoice::Return;
+    }
+    log_.Line(std::string("finish: ") + (chosen == FinishChoice::Launch   ? "launch"
+                                        : chosen == FinishChoice::Reboot ? "reboot"
+                                                                         : "return"));
+    return chosen;
   }
 
  private:
-  void Destination() {
-    if (!a_.Destination.empty()) z_.destinationLabel.SetCaption(a_.Destination);
-  }
-
-  void Folders() {
-    z_.folderInStartMenu.SetChecked(a_.FolderStartMenu);
-    z_.folderOnDesktop.SetChecked(a_.FolderDesktop);
-    Tick(z_.desktopShortcuts, a_.HasDesktop, a_.Desktop, "desktop");
-    Tick(z_.startMenuShortcuts, a_.HasStartMenu, a_.StartMenu, "Start menu");
-  }
-
-  void Tick(ui::CheckListBox& list, bool given, const std::vector<std::string>& names, const char* where) {
-    for (int i = 0; i < list.Items.Count(); ++i) {
-      bool on = !given || AnswerNamesShortcut(names, list.Items[i]);
-      list.SetChecked(i, on);
-      log_.Line(std::string(where) + " shortcut \"" + list.Items[i] + "\": " + (on ? "yes" : "no"));
+  void Tick(std::vector<CheckedItem>& offered, bool given, const std::vector<std::string>& names, const char* where) {
+    for (CheckedItem& item : offered) {
+      item.Checked = !given || AnswerNamesShortcut(names, item.Text);
+      log_.Line(std::string(where) + " shortcut \"" + item.Text + "\": " + (item.Checked ? "yes" : "no"));
     }
     for (const std::string& n : names) {
-      bool offered = false;
-      for (int i = 0; i < list.Items.Count(); ++i) offered = offered || SameText(n, list.Items[i]);
-      if (!offered) log_.Line(std::string("answers name a ") + where + " shortcut that is not offered: " + n);
+      bool isOffered = false;
+      for (const CheckedItem& item : offered) isOffered = isOffered || SameText(n, item.Text);
+      if (!isOffered) log_.Line(std::string("answers name a ") + where + " shortcut that is not offered: " + n);
     }
   }
 
-  void InstallType() {
-    if (a_.InstallType == InstallTypeAnswer::Full) z_.fullInstall.SetChecked(true);
-    if (a_.InstallType == InstallTypeAnswer::Workstation) z_.workstationInstall.SetChecked(true);
-    log_.Line(std::string("install type: ") + (z_.workstationInstall.Checked() ? "workstation" : "full"));
-  }
-
-  void Finish() {
-    FinishAnswer f = a_.Finish;
-    if (f == FinishAnswer::Launch && !z_.launchChoice.Enabled()) {
-      log_.Line("Finish=launch: no program to launch is offered; returning instead");
-      f = FinishAnswer::Return;
-    }
-    if (f == FinishAnswer::Reboot && !z_.rebootChoice.Visible()) {
-      log_.Line("Finish=reboot: the restart option is not offered; returning instead");
-      f = FinishAnswer::Return;
-    }
-    // Preselected restart is not taken: only Finish=reboot restarts.
-    if (f == FinishAnswer::Preselected && z_.rebootChoice.Checked()) f = FinishAnswer::Return;
-    if (f == FinishAnswer::Launch) z_.launchChoice.SetChecked(true);
-    if (f == FinishAnswer::Return) z_.returnChoice.SetChecked(true);
-    if (f == FinishAnswer::Reboot) z_.rebootChoice.SetChecked(true);
-    if (f != FinishAnswer::Reboot) z_.rebootChoice.SetChecked(false);
-    const char* chosen = z_.launchChoice.Checked() ? "launch" : z_.rebootChoice.Checked() ? "reboot" : "return";
-    log_.Line(std::string("finish: ") + chosen);
-  }
-
-  InstallWizard& z_;
   const SilentAnswers& a_;
   SilentLog& log_;
 };
@@ -377,10 +342,10 @@ int RunSilentSetup(const SetupCommandLine& commandLine, const std::function<void
   SilentAnswerSource source(answers, log);
   headless.Boxes().SetAnswerSource(&source);
 
-  bool runnerCalled = false;
-  InstallOutcome outcome = InstallOutcome::Cancelled;
+  SetupOutcome outcome;
   try {
-    RunSetupProgram(commandLine.ProgramArgs, [&](MainScreen& m) {
+    outcome = RunSetupProgram(commandLine.ProgramArgs, [&](MainScreen& m) {
+      if (configure) configure(m);
       auto restart = m.RequestRestart;
       m.RequestRestart = [&log, restart, finish = answers.Finish] {
         if (finish != FinishAnswer::Reboot) {
@@ -390,25 +355,34 @@ int RunSilentSetup(const SetupCommandLine& commandLine, const std::function<void
         log.Line("restart requested");
         if (restart) restart();
       };
-      if (configure) configure(m);
-      if (m.Preparing)
-        m.Preparing->OnExpansionError = [&log](const std::string& why) { log.Line("expansion failed: " + why); };
-      // A failed start leaves the main screen up for a person to close it.
-      source.OnErrorShown = [&headless, &m] { headless.At(headless.Now(), [&m] { m.Close(); }); };
+      m.OnFailure = [&log](const std::string& cause) { log.Line(cause); };
+      // After an error box the main screen stays up for a person to close it;
+      // nobody is there.
+      auto failed = ui::App().OnException;
+      ui::App().OnException = [&headless, main = &m, failed](const std::exception& e) {
+        if (failed) failed(e);
+        headless.At(headless.Now(), [main] { main->Close(); });
+      };
       WizardForms* forms = CurrentWizardForms();
       if (!forms || !forms->Wizard) return;
-      InstallWizard& z = *forms->Wizard;
-      auto show = z.OnShow;
-      z.OnShow = [&, show, zp = &z] {
+      InstallWizard* wizard = forms->Wizard;
+      auto show = wizard->OnShow;
+      wizard->OnShow = [&, wizard, show] {
         if (show) show();
         log.Line("wizard shown");
-        headless.At(headless.Now(), [&, zp] { WizardDriver(*zp, answers, log).Drive(); });
+        headless.At(headless.Now(), [&, wizard] {
+          SilentUser user(answers, log);
+          if (wizard->Walk(user) == InstallWizard::WalkEnd::GaveUp)
+            log.Line("the wizard did not reach its last page; cancelled");
+          // A run that failed leaves the wizard open; nobody is there to close it.
+          if (wizard->ModalResult() == ui::mrNone) wizard->Close();
+        });
       };
-      auto runner = z.Runner;
-      z.Runner = [&, runner](InstallSettings& settings, const WizardChoices& choices, const InstallPaths& paths,
-                             const std::string& title, const InstallView& view, zub::Dialogs& dialogs,
-                             zub::Application& app) {
-        runnerCalled = true;
+      auto runner = wizard->Runner;
+      wizard->Runner = [&, runner](InstallSettings& settings, const WizardChoices& choices, const InstallPaths& paths,
+                                  const std::string& title, const InstallView& view, zub::Dialogs& dialogs,
+                                  zub::Application& app) {
+        log.Line("install: destination \"" + choices.Destination + "\"");
         InstallView logged = view;
         logged.SetStatus = [&log, f = view.SetStatus](const std::string& t) {
           log.Line("status: " + t);
@@ -418,40 +392,23 @@ int RunSilentSetup(const SetupCommandLine& commandLine, const std::function<void
           if (!t.empty()) log.Line("to: " + t);
           if (f) f(t);
         };
-        logged.ShowError = [&log, &source, f = view.ShowError, &dialogs](const std::string& t) {
-          source.MarkFailed();
-          log.Line("install failed: " + t);
-          if (f)
-            f(t);
-          else
-            dialogs.ShowMessage(t);
+        logged.ConfirmOverwrite = [&source, &dialogs](const std::string& question) {
+          source.ExpectOverwriteQuestion();
+          return dialogs.Confirm(question);
         };
-        outcome = runner(settings, choices, paths, title, logged, dialogs, app);
+        InstallOutcome result = runner(settings, choices, paths, title, logged, dialogs, app);
         LogUninstallRecords(choices.Destination, log);
-        if (outcome == InstallOutcome::Failed) {
-          source.MarkFailed();
-          // The wizard stays open after a failure; nobody is there to close it.
-          headless.At(headless.Now(), [&z] { z.Close(); });
-        }
-        return outcome;
+        return result;
       };
     });
   } catch (const std::exception& e) {
     log.Line(std::string("run ended by an error: ") + e.what());
-    source.MarkFailed();
+    outcome = {SetupResult::Failed, e.what()};
   }
   headless.Boxes().SetAnswerSource(nullptr);
 
-  int code;
-  if (source.Failed())
-    code = kExitFailed;
-  else if (runnerCalled && outcome == InstallOutcome::Installed && source.SawCompletedMessage())
-    code = kExitInstalled;
-  else if (source.SawCancelledMessage())
-    code = kExitCancelled;
-  else
-    code = kExitFailed;
-  log.Line(code == kExitInstalled ? "exit 0 (installed)" : code == kExitCancelled ? "exit 1 (cancelled)" : "exit 2 (failed)");
+  int code = ExitCodeOf(outcome.Result);
+  log.Line("exit " + std::to_string(code) + " (" + ResultName(outcome.Result) + ")");
   return code;
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/exceptions.h"
 #include "script/profile_source.h"
+#include "setup/setup_outcome.h"
 #include "ui/headless_dialogs.h"
 
 namespace zub {
@@ -21,8 +22,6 @@ class MainScreen;
 ZUB_DECLARE_EXCEPTION(EUnknownOption, Exception);
 // The answers file is missing or holds a value we cannot use.
 ZUB_DECLARE_EXCEPTION(EAnswersError, Exception);
-
-enum SilentExitCode { kExitInstalled = 0, kExitCancelled = 1, kExitFailed = 2 };
 
 struct SetupCommandLine {
   bool Silent = false;
@@ -84,31 +83,26 @@ class SilentLog {
   std::FILE* file_ = nullptr;
 };
 
-// The rule by which a silent run answers boxes. It also decides from the
-// boxes whether the run failed: an expansion error, a disk that is not
-// there (a silent run never waits for one), an error out of start-up.
+// The rule by which a silent run answers boxes: nobody is there to insert a
+// disk or to type a directory, and the overwrite question is answered from
+// the answers file. It decides nothing about the outcome.
 class SilentAnswerSource : public ui::AnswerSource {
  public:
   SilentAnswerSource(const SilentAnswers& answers, SilentLog& log) : answers_(answers), log_(log) {}
   ui::BoxAnswer Answer(const ui::BoxRecord& box, std::string& value) override;
-  bool Failed() const { return failed_; }
-  bool SawCancelledMessage() const { return cancelledMessage_; }
-  bool SawCompletedMessage() const { return completedMessage_; }
-  void MarkFailed() { failed_ = true; }
-  // Called after an error box: nobody is there to close what stays open.
-  std::function<void()> OnErrorShown;
+  // The next confirmation box asks whether a file is replaced.
+  void ExpectOverwriteQuestion() { overwriteQuestion_ = true; }
 
  private:
   const SilentAnswers& answers_;
   SilentLog& log_;
-  bool failed_ = false;
-  bool cancelledMessage_ = false;
-  bool completedMessage_ = false;
+  bool overwriteQuestion_ = false;
 };
 
-// Runs the program silently and returns the exit code. The caller has
-// initialised COM. configure runs after the program's own seams are set
-// (tests move the Windows directory and count restarts there).
+// Runs the program silently and returns the exit code of its outcome. The
+// caller has initialised COM. configure runs once the windows exist, before
+// the silent mode puts its hooks in (tests move the Windows directory and
+// count restarts there).
 int RunSilentSetup(const SetupCommandLine& commandLine,
                    const std::function<void(MainScreen&)>& configure = nullptr);
 

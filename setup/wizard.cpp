@@ -9,6 +9,7 @@
 #include "setup/resources.h"
 #include "setup/wizard_pictures.h"
 #include "ui/application.h"
+#include "win/shell_folders.h"
 
 namespace zub {
 
@@ -201,7 +202,7 @@ const InstallSettings& InstallWizard::Settings() const {
 void InstallWizard::GoTo(int index) { pages.SetPageIndex(index); }
 
 void InstallWizard::FormCreate() {
-  GoTo(0);
+  GoTo(kWarningPage);
   UseMainScreenCaption(*this, main_);
 }
 
@@ -237,9 +238,9 @@ void InstallWizard::FormShow() {
 
 void InstallWizard::PageChanged() {
   int page = pages.PageIndex();
-  backButton.SetEnabled(page != 0);
-  if (page == 3) BuildSummaryAndLists();
-  if (page == 5) launchProgramLabel.SetCaption(TextAfterMacro(Settings().LaunchProgram));
+  backButton.SetEnabled(page != kWarningPage);
+  if (page == kFoldersPage) BuildSummaryAndLists();
+  if (page == kReadyPage) launchProgramLabel.SetCaption(TextAfterMacro(Settings().LaunchProgram));
 }
 
 void InstallWizard::BuildSummaryAndLists() {
@@ -276,31 +277,31 @@ void InstallWizard::NextClick() {
   nextButton.SetEnabled(true);
   installButton.SetVisible(false);
   switch (pages.PageIndex()) {
-    case 1:
+    case kLicencePage:
       if (licenceText.Lines.Count() > 1) {
         backButton.SetEnabled(true);
         nextButton.SetEnabled(false);
       } else {
-        GoTo(2);
+        GoTo(kDestinationPage);
       }
       break;
-    case 3:
+    case kFoldersPage:
       if (!s.ProgramFolder.empty()) break;
       if (s.WorkStationPrompt) {
-        GoTo(4);
+        GoTo(kInstallTypePage);
       } else {
-        GoTo(5);
+        GoTo(kReadyPage);
         installButton.SetVisible(true);
         nextButton.SetEnabled(false);
       }
       break;
-    case 4:
+    case kInstallTypePage:
       if (s.WorkStationPrompt) break;
-      GoTo(5);
+      GoTo(kReadyPage);
       installButton.SetVisible(true);
       nextButton.SetEnabled(false);
       break;
-    case 5:
+    case kReadyPage:
       installButton.SetVisible(true);
       nextButton.SetEnabled(false);
       break;
@@ -316,19 +317,19 @@ void InstallWizard::BackClick() {
   nextButton.SetEnabled(true);
   installButton.SetVisible(false);
   switch (pages.PageIndex()) {
-    case 1:
+    case kLicencePage:
       if (licenceText.Lines.Count() > 1) {
         backButton.SetEnabled(true);
         nextButton.SetEnabled(false);
       } else {
-        GoTo(0);
+        GoTo(kWarningPage);
       }
       break;
-    case 3:
-      if (s.ProgramFolder.empty()) GoTo(2);
+    case kFoldersPage:
+      if (s.ProgramFolder.empty()) GoTo(kDestinationPage);
       break;
-    case 4:
-      if (!s.WorkStationPrompt) GoTo(s.ProgramFolder.empty() ? 2 : 3);
+    case kInstallTypePage:
+      if (!s.WorkStationPrompt) GoTo(s.ProgramFolder.empty() ? kDestinationPage : kFoldersPage);
       break;
     default:
       break;
@@ -343,8 +344,7 @@ void InstallWizard::AcceptClick() {
 
 void InstallWizard::Cancelled() {
   rebootChoice.SetChecked(false);
-  main_.InstallCancelled = true;
-  main_.ClearReboot();
+  main_.Cancel();
 }
 
 void InstallWizard::DeclineClick() {
@@ -391,17 +391,18 @@ InstallView InstallWizard::MakeView() {
   view.SetProgressMax = [this](int max) { progressBar.SetMax(max); };
   view.SetProgressPosition = [this](int position) { progressBar.SetPosition(position); };
   view.Close = [this] { Close(); };
+  view.ShowError = [this](const std::string& text) {
+    main_.Fail("install failed: " + text);
+    SetupBoxes().ShowMessage(text);
+  };
   return view;
 }
 
 void InstallWizard::InstallClick() {
-  shortcuts.Folder = programFolderLabel.Caption();
-  shortcuts.FolderStartMenu = folderInStartMenu.Checked();
-  shortcuts.FolderDesktop = folderOnDesktop.Checked();
-  GoTo(6);
+  GoTo(kProgressPage);
   if (!main_.InstallSettings) return;
   runStarted_ = true;
-  InstallPaths paths{main_.SourceDir, main_.WorkDir, main_.RootDir, main_.WindowsDir(), shortcuts.Shell,
+  InstallPaths paths{main_.SourceDir, main_.WorkDir, main_.RootDir, main_.WindowsDir(), SystemShellFolders(),
                      SystemPathEnvironment()};
   InstallView view = MakeView();
   InstallOutcome outcome = Runner(*main_.InstallSettings, Choices(), paths, main_.header.Caption(), view,
@@ -410,12 +411,75 @@ void InstallWizard::InstallClick() {
   // refused to start installed nothing: closing the wizard then must not be
   // reported as a completed installation.
   runFailed_ = outcome != InstallOutcome::Installed;
+  if (outcome == InstallOutcome::Installed) main_.Installed();
+  if (outcome == InstallOutcome::Failed) main_.Fail("install failed");
 }
 
 void InstallWizard::FormClose(TCloseAction& action) {
   if (!runStarted_ || runFailed_) Cancelled();
   action = TCloseAction::Free;
   App().ProcessMessages();
+}
+
+// ---- a user who does not see the wizard ----
+
+InstallWizard::WalkEnd InstallWizard::Walk(WizardUser& user) {
+  // Forward, each page is met once (the licence twice: shown, then accepted);
+  // a wizard that still has not reached its ready page then never will.
+  for (int step = 0; step < 2 * kProgressPage; ++step) {
+    switch (pages.PageIndex()) {
+      case kLicencePage:
+        if (nextButton.Enabled()) break;
+        if (!user.AcceptLicence()) {
+          declineButton.Click();
+          return WalkEnd::Declined;
+        }
+        acceptButton.Click();
+        continue;
+      case kDestinationPage:
+        destinationLabel.SetCaption(user.Destination(destinationLabel.Caption()));
+        break;
+      case kFoldersPage: {
+        bool startMenu = folderInStartMenu.Checked(), desktop = folderOnDesktop.Checked();
+        user.Folders(startMenu, desktop);
+        folderInStartMenu.SetChecked(startMenu);
+        folderOnDesktop.SetChecked(desktop);
+        WizardChoices offered = Choices();
+        user.Shortcuts(offered.DesktopShortcuts, offered.StartMenuShortcuts);
+        Tick(desktopShortcuts, offered.DesktopShortcuts);
+        Tick(startMenuShortcuts, offered.StartMenuShortcuts);
+        break;
+      }
+      case kInstallTypePage:
+        (user.Workstation(workstationInstall.Checked()) ? workstationInstall : fullInstall).SetChecked(true);
+        break;
+      case kReadyPage: {
+        FinishOffer offer;
+        offer.LaunchOffered = launchChoice.Enabled();
+        offer.RebootOffered = rebootChoice.Visible();
+        offer.Preselected = launchChoice.Checked()   ? FinishChoice::Launch
+                            : rebootChoice.Checked() ? FinishChoice::Reboot
+                                                     : FinishChoice::Return;
+        FinishChoice chosen = user.Finish(offer);
+        if (chosen == FinishChoice::Launch && offer.LaunchOffered) launchChoice.SetChecked(true);
+        else if (chosen == FinishChoice::Reboot && offer.RebootOffered) rebootChoice.SetChecked(true);
+        else returnChoice.SetChecked(true);
+        installButton.Click();
+        return WalkEnd::InstallPressed;
+      }
+      default:
+        break;
+    }
+    nextButton.Click();
+  }
+  cancelButton.Click();
+  return WalkEnd::GaveUp;
+}
+
+void InstallWizard::Tick(CheckListBox& list, const std::vector<CheckedItem>& items) {
+  for (int i = 0; i < list.Items.Count(); ++i)
+    for (const CheckedItem& item : items)
+      if (item.Text == list.Items[i]) list.SetChecked(i, item.Checked);
 }
 
 // ---- the hook ----

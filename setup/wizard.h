@@ -7,16 +7,58 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "setup/install_run.h"
 #include "setup/wizard_hook.h"
 #include "ui/form.h"
-#include "win/shortcuts.h"
 
 namespace zub {
 
 class MainScreen;
 class DestinationDialog;
+
+// The wizard's pages, in the page book's order.
+enum WizardPage : int {
+  kWarningPage,
+  kLicencePage,
+  kDestinationPage,
+  kFoldersPage,
+  kInstallTypePage,
+  kReadyPage,
+  kProgressPage,
+};
+
+enum class FinishChoice { Launch, Return, Reboot };
+
+// What the ready page offers.
+struct FinishOffer {
+  bool LaunchOffered = false;
+  bool RebootOffered = false;
+  FinishChoice Preselected = FinishChoice::Return;
+};
+
+// Someone who makes the wizard's choices without seeing it (the silent mode).
+// InstallWizard::Walk asks on each page the wizard shows, in the order shown.
+class WizardUser {
+ public:
+  virtual ~WizardUser() = default;
+  // The licence page, when the distribution has a licence: true accepts,
+  // false declines (the installation is cancelled).
+  virtual bool AcceptLicence() = 0;
+  // The destination page: the directory to install to.
+  virtual std::string Destination(const std::string& proposed) = 0;
+  // The folders page, when the script names a program folder: whether it
+  // goes in the Start menu and on the desktop, then the shortcuts offered
+  // (ticked at first), ticked as wanted.
+  virtual void Folders(bool& startMenu, bool& desktop) = 0;
+  virtual void Shortcuts(std::vector<CheckedItem>& desktop, std::vector<CheckedItem>& startMenu) = 0;
+  // The install type page, when the script asks: true for a workstation install.
+  virtual bool Workstation(bool preselected) = 0;
+  // The ready page: how the installation ends. A choice that is not offered
+  // returns to Windows.
+  virtual FinishChoice Finish(const FinishOffer& offer) = 0;
+};
 
 class InstallWizard : public ui::TForm {
  public:
@@ -86,8 +128,6 @@ class InstallWizard : public ui::TForm {
   ui::TLabel copyToLabel{&progressPage};
   ui::TProgressBar progressBar{&progressPage};
 
-  TShortcuts shortcuts;
-
   // ---- handlers ----
   void FormCreate();
   void FormShow();
@@ -107,8 +147,10 @@ class InstallWizard : public ui::TForm {
       Runner;
   // The user's choices as the controls hold them now.
   WizardChoices Choices() const;
-  // The run has started (Install was pressed); closing no longer cancels.
-  bool InstallStarted() const { return runStarted_; }
+  // Plays the user on the wizard from the page it shows: Next on every page,
+  // the user's choices where it has some, Install on the ready page.
+  enum class WalkEnd { InstallPressed, Declined, GaveUp };
+  WalkEnd Walk(WizardUser& user);
 
  private:
   const InstallSettings& Settings() const;
@@ -117,6 +159,8 @@ class InstallWizard : public ui::TForm {
   void BuildSummaryAndLists();
   void Cancelled();
   InstallView MakeView();
+  // Sets the ticks of the list's items that items names.
+  static void Tick(ui::CheckListBox& list, const std::vector<CheckedItem>& items);
   MainScreen& main_;
   DestinationDialog& dialog_;
   bool runStarted_ = false;

@@ -13,9 +13,9 @@ class WizardHook {
   virtual ~WizardHook() = default;
   // The script load presets the finishing choice and may press Next once.
   virtual void ApplyScript(const InstallScript& script) = 0;
-  // Shows the wizard modally; it installs or sets InstallCancelled.
+  // Shows the wizard modally; it ends the run as installed, cancelled or failed.
   virtual void ShowWizard() = 0;
-  // The restart choice ("reboot"), read by the main screen's close.
+  // The restart choice, read by the main screen's close.
   virtual bool RebootSelected() const = 0;
   // Whoever cancels the installation clears the restart choice.
   virtual void ClearReboot() = 0;

@@ -63,6 +63,7 @@ void TApplication::HandleException(const std::exception& e) {
   std::string text = e.what();
   if (!text.empty() && text.back() != '.') text += ".";
   GetDialogs().ShowException(text);
+  if (OnException) OnException(e);
 }
 
 void TApplication::ProcessMessages() {

@@ -2,6 +2,7 @@
 // behind them. There is one per process, reached through App().
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,8 +49,10 @@ class TApplication : public zub::Application {
   void Run();
   void Terminate();
   bool Terminated() const { return terminated_; }
-  // The default handling of an exception that left an event handler.
+  // The default handling of an exception that left an event handler: it is
+  // shown, then told to OnException.
   void HandleException(const std::exception& e);
+  std::function<void(const std::exception&)> OnException;
 
   // zub::Application
   void ProcessMessages() override;

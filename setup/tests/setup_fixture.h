@@ -76,9 +76,11 @@ class FakeWizard : public WizardHook {
   void ShowWizard() override {
     ++shown;
     for (const FindEntry& e : FileSys().Enumerate(main_->WorkDir + "\\*.*")) workFolder[LowerCase(e.Name)] = e.Attributes & faDirectory ? "<dir>" : testing::ReadFile(main_->WorkDir + "\\" + e.Name);
-    if (cancel) main_->InstallCancelled = true;
-    if (cancel) reboot = false;
     if (selectReboot) reboot = true;
+    if (cancel)
+      main_->Cancel();
+    else
+      main_->Installed();
   }
   bool RebootSelected() const override { return reboot; }
   void ClearReboot() override { reboot = false; }
@@ -131,10 +133,10 @@ class SetupRunTest : public ::testing::Test {
   }
 
   // Runs the program with sourceDir as its argument (or args when given).
-  void Run(std::vector<std::string> args = {"<source>"}) {
+  SetupOutcome Run(std::vector<std::string> args = {"<source>"}) {
     for (std::string& a : args)
       if (a == "<source>") a = sourceDir;
-    RunSetupProgram(args, [&](MainScreen& m) {
+    SetupOutcome outcome = RunSetupProgram(args, [&](MainScreen& m) {
       main = &m;
       preparing = m.Preparing;
       m.Wizard = &wizard;
@@ -144,6 +146,7 @@ class SetupRunTest : public ::testing::Test {
     });
     main = nullptr;
     preparing = nullptr;
+    return outcome;
   }
 
   std::vector<std::string> BoxTexts() const {

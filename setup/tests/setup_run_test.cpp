@@ -36,7 +36,7 @@ TEST_F(SetupRunTest, CompleteRunExpandsFlatAndEndsWithTheCompletionMessage) {
     int p = preparing->gauge.Progress();
     if (gauge.empty() || gauge.back() != p) gauge.push_back(p);
   };
-  Run();
+  EXPECT_EQ(Run().Result, SetupResult::Installed);
 
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCompleted});
   EXPECT_EQ(Boxes()[0].Caption, "Zub - Setup");
@@ -60,7 +60,7 @@ TEST_F(SetupRunTest, CompleteRunExpandsFlatAndEndsWithTheCompletionMessage) {
 TEST_F(SetupRunTest, RestartChoiceShowsOnlyTheRestartMessage) {
   WriteDistribution(kScript, ThreeFiles());
   wizard.selectReboot = true;
-  Run();
+  EXPECT_EQ(Run().Result, SetupResult::Installed);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Zubcraft is about to RE-BOOT your PC\r\rPlease Remove any floppies "
                                                  "from drive.\r\rClick on OK when ready."});
   EXPECT_EQ(restarts, 1);
@@ -69,7 +69,7 @@ TEST_F(SetupRunTest, RestartChoiceShowsOnlyTheRestartMessage) {
 TEST_F(SetupRunTest, WizardCancellationEndsWithTheCancelMessage) {
   WriteDistribution(kScript, ThreeFiles());
   wizard.cancel = true;
-  Run();
+  EXPECT_EQ(Run().Result, SetupResult::Cancelled);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCanceled});
   EXPECT_EQ(restarts, 0);
 }
@@ -87,7 +87,7 @@ TEST_F(SetupRunTest, AbortDuringExpansionShowsOnlyTheQuestion) {
       preparing->Click();
     }
   };
-  Run();
+  EXPECT_EQ(Run().Result, SetupResult::Cancelled);
   ASSERT_TRUE(clicked);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].Kind, BoxKind::WarningNoAbort);
@@ -109,7 +109,7 @@ TEST_F(SetupRunTest, AnsweringNoToAbortChangesNothing) {
       preparing->Click();
     }
   };
-  Run();
+  EXPECT_EQ(Run().Result, SetupResult::Installed);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Abort Setup Process ?", kCompleted}));
   EXPECT_EQ(wizard.shown, 1);
 }
@@ -120,7 +120,9 @@ TEST_F(SetupRunTest, ExpansionErrorSkipsTheWizardAndNeverRestarts) {
   std::string data = ReadFile(segments[0]);
   for (size_t i = data.size() / 2; i < data.size() / 2 + 64; ++i) data[i] = static_cast<char>(data[i] ^ 0x5A);
   WriteFile(segments[0], data);
-  Run();
+  SetupOutcome outcome = Run();
+  EXPECT_EQ(outcome.Result, SetupResult::Failed);
+  EXPECT_EQ(outcome.Cause.rfind("expansion failed: ", 0), 0u) << outcome.Cause;
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Error Expanding Files!!", kCanceled}));
   EXPECT_EQ(wizard.shown, 0);
   EXPECT_FALSE(wizard.reboot);  // preselected by the script, cleared by the failure
@@ -130,7 +132,7 @@ TEST_F(SetupRunTest, ExpansionErrorSkipsTheWizardAndNeverRestarts) {
 TEST_F(SetupRunTest, MissingSetupFileIsAnExpansionError) {
   WriteDistribution(kScript, ThreeFiles());
   NativeFileSys().Delete(sourceDir + "\\install.exe");
-  Run();
+  EXPECT_EQ(Run().Result, SetupResult::Failed);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Error Expanding Files!!", kCanceled}));
 }
 
@@ -166,7 +168,7 @@ TEST_F(SetupRunTest, WrongFirstDiskCopiesTheSetupFilesAgainAndRestartsTheGauge) 
     if (gauge.empty() || gauge.back() != p) gauge.push_back(p);
   };
   answers.Push(BoxAnswer::Ok, [&] { WriteFile(segments[0], disk1); });
-  Run();
+  EXPECT_EQ(Run().Result, SetupResult::Installed);
   ASSERT_EQ(Boxes().size(), 2u);
   EXPECT_EQ(Boxes()[0].Kind, BoxKind::ErrorOkCancel);
   EXPECT_NE(Boxes()[0].Text.find("Incorrect segmented mounted!"), std::string::npos) << Boxes()[0].Text;
@@ -180,7 +182,8 @@ TEST_F(SetupRunTest, MissingDiskNeverInsertedCancels) {
   answers.Push(BoxAnswer::Ok);
   answers.Push(BoxAnswer::Ok);
   answers.Push(BoxAnswer::Cancel);
-  Run();
+  // The reader gives up and the expansion fails, as its box says.
+  EXPECT_EQ(Run().Result, SetupResult::Failed);
   std::vector<std::string> texts = BoxTexts();
   ASSERT_EQ(texts.size(), 5u);
   EXPECT_EQ(texts[3], "Error Expanding Files!!");
@@ -191,7 +194,7 @@ TEST_F(SetupRunTest, MissingDiskNeverInsertedCancels) {
 TEST_F(SetupRunTest, IconDoubleClickInTheFirstSecondCancels) {
   WriteDistribution(kScript, ThreeFiles());
   backend_->At(500, [&] { main->programIcon.DblClick(); });
-  Run();
+  EXPECT_EQ(Run().Result, SetupResult::Cancelled);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCanceled});
   EXPECT_EQ(wizard.shown, 0);
   EXPECT_EQ(restarts, 0);  // the script preselected the restart; the cancellation cleared it
@@ -208,7 +211,9 @@ TEST_F(SetupRunTest, BadDirectoryArgumentIsAFailedStart) {
     EXPECT_FALSE(main->startTimer.Enabled());
     main->programIcon.DblClick();
   });
-  Run({root / "no such directory"});
+  SetupOutcome outcome = Run({root / "no such directory"});
+  EXPECT_EQ(outcome.Result, SetupResult::Failed);
+  EXPECT_EQ(outcome.Cause.rfind("error: ", 0), 0u) << outcome.Cause;
   ASSERT_EQ(Boxes().size(), 2u);
   EXPECT_EQ(Boxes()[0].Kind, BoxKind::Exception);
   EXPECT_EQ(Boxes()[0].Caption, "Zub - Setup");

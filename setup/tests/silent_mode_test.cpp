@@ -1,6 +1,8 @@
-// The silent mode's own logic: the command line, the answers file and the
-// rule by which boxes are answered and failures recognised.
+// The silent mode: the command line, the answers file, the rule by which
+// boxes are answered, and whole silent runs whose exit code is their outcome.
 #include <gtest/gtest.h>
+
+#include <objbase.h>
 
 #include <algorithm>
 #include <memory>
@@ -11,10 +13,12 @@
 #include "segment/seg_writer.h"
 #include "setup/main_screen.h"
 #include "setup/silent_mode.h"
-#include "setup/preparing_window.h"
+#include "setup/tests/setup_fixture.h"
+#include "setup/wizard.h"
 #include "testing/fault_file_system.h"
 #include "testing/temp_dir.h"
 #include "ui/application.h"
+#include "win/autoexec.h"
 
 namespace zub::testing {
 namespace {
@@ -93,122 +97,255 @@ TEST(SilentAnswersFile, RefusesValuesItDoesNotKnow) {
 struct BoxCase {
   ui::BoxKind Kind;
   std::string Text;
-  bool Overwrite;
+  bool OverwriteQuestion;  // the install run said the box asks whether a file is replaced
+  bool Overwrite;          // Overwrite= of the answers file
   ui::BoxAnswer Expected;
-  bool Fails;
 };
 
 TEST(SilentBoxes, AnswersEveryBoxByTheRule) {
   const BoxCase cases[] = {
-      {ui::BoxKind::Confirm, "File Already Exists (a.txt). Overwrite?", true, ui::BoxAnswer::Yes, false},
-      {ui::BoxKind::Confirm, "File Already Exists (a.txt). Overwrite?", false, ui::BoxAnswer::No, false},
-      {ui::BoxKind::Confirm, "Create New Directory for Installation [C:\\x] ?", false, ui::BoxAnswer::Yes, false},
-      {ui::BoxKind::Message, "Please Insert Disk #2 into Floppy Drive.", true, ui::BoxAnswer::Ok, false},
-      {ui::BoxKind::ErrorOkCancel, "Unable to locate \"disk.002\" on this segment!", true, ui::BoxAnswer::Cancel, true},
-      {ui::BoxKind::InputBox, "Directory Path:", true, ui::BoxAnswer::Cancel, true},
-      {ui::BoxKind::WarningNoAbort, "Abort Setup Process ?", true, ui::BoxAnswer::No, false},
-      {ui::BoxKind::Message, "Error Expanding Files!!", true, ui::BoxAnswer::Ok, true},
-      {ui::BoxKind::Exception, "Input/output error", true, ui::BoxAnswer::Ok, true},
-      {ui::BoxKind::Message, "Your installation was canceled!", true, ui::BoxAnswer::Ok, false},
+      {ui::BoxKind::Confirm, "File Already Exists (a.txt). Overwrite?", true, true, ui::BoxAnswer::Yes},
+      {ui::BoxKind::Confirm, "File Already Exists (a.txt). Overwrite?", true, false, ui::BoxAnswer::No},
+      // The question is known by what asks it, not by its words.
+      {ui::BoxKind::Confirm, "Replace a.txt?", true, false, ui::BoxAnswer::No},
+      {ui::BoxKind::Confirm, "File Already Exists (a.txt). Overwrite?", false, false, ui::BoxAnswer::Yes},
+      {ui::BoxKind::Confirm, "Create New Directory for Installation [C:\\x] ?", false, false, ui::BoxAnswer::Yes},
+      {ui::BoxKind::Message, "Please Insert Disk #2 into Floppy Drive.", false, true, ui::BoxAnswer::Ok},
+      {ui::BoxKind::ErrorOkCancel, "Unable to locate \"disk.002\" on this segment!", false, true, ui::BoxAnswer::Cancel},
+      {ui::BoxKind::InputBox, "Directory Path:", false, true, ui::BoxAnswer::Cancel},
+      {ui::BoxKind::WarningNoAbort, "Abort Setup Process ?", false, true, ui::BoxAnswer::No},
+      {ui::BoxKind::Exception, "Input/output error", false, true, ui::BoxAnswer::Ok},
   };
   for (const BoxCase& c : cases) {
     SilentAnswers answers;
     answers.Overwrite = c.Overwrite;
     SilentLog log;
     SilentAnswerSource source(answers, log);
+    if (c.OverwriteQuestion) source.ExpectOverwriteQuestion();
     ui::BoxRecord box;
     box.Kind = c.Kind;
     box.Text = c.Text;
     std::string value;
     EXPECT_EQ(source.Answer(box, value), c.Expected) << c.Text;
-    EXPECT_EQ(source.Failed(), c.Fails) << c.Text;
+    // The expectation covers one box only.
+    if (c.Kind == ui::BoxKind::Confirm) EXPECT_EQ(source.Answer(box, value), ui::BoxAnswer::Yes) << c.Text;
   }
 }
 
-// A whole silent run on a small distribution; the log tells why the
-// expansion failed on its own line after the box.
-class SilentExpansionFailureTest : public ::testing::Test {
- protected:
+// Whole silent runs of small distributions made here.
+class SilentRunTest : public ::testing::Test {
+ public:  // the endings below play on it
   TempDir root;
   std::string windowsDir = root / "win";
   std::string sourceDir = root / "src";
+  std::string destination = root / "dest";
   std::string logFile = root / "run.log";
+  std::string answersFile = root / "answers.ini";
 
   void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     NativeFileSys().MakeDirectory(windowsDir);
-    WriteDistribution();
   }
-  // The run removes the distribution's files from the directory it was given.
-  void WriteDistribution() {
-    NativeFileSys().MakeDirectory(sourceDir);
+  void TearDown() override { CoUninitialize(); }
+
+  // install.exe, install.cfg and the segment set (a run removes them from
+  // the directory it was given, so every run writes them again).
+  std::vector<std::string> WriteDistribution(const std::string& script, const std::vector<PayloadFile>& files,
+                                             const TSegLayout& layout = {}) {
+    if (!NativeFileSys().DirectoryExists(sourceDir)) NativeFileSys().MakeDirectory(sourceDir);
     WriteFile(sourceDir + "\\install.exe", "MZ setup program stand-in");
-    WriteFile(sourceDir + "\\install.cfg", "[Setup - Main]\r\nHeader=Fault\r\n[Files]\r\n1=big.bin~<INSTALLDIR>\r\n");
-    MemoryStream arc;
-    TArcWriter writer(arc, "LH5");
-    TArcMemberDef def;
-    def.Name = "big.bin";
-    writer.AddBytes(def, std::string(50000, 'b') + std::string(50000, 'c'));
-    writer.Finish();
+    WriteFile(sourceDir + "\\install.cfg", script);
     TSegSetArchive a;
     a.Template = "c:\\app\\*.*";
-    a.ScanNames = {"big.bin"};
-    a.ArchiveData = arc.Data();
-    WriteSegmentSet(sourceDir, "disk", {a}, {});
+    for (const PayloadFile& f : files) a.ScanNames.push_back(f.Name);
+    a.ArchiveData = CodedArchive(files);
+    return WriteSegmentSet(sourceDir, "disk", {a}, layout);
   }
 
-  // The log's lines, without their line ends.
-  std::vector<std::string> Run() {
+  struct Result {
+    int Code;
+    std::vector<std::string> Log;  // lines, without their ends
+  };
+  // answers: the [Answers] lines; configure runs before the silent mode's own hooks.
+  Result Run(const std::string& answers = "", std::vector<std::string> args = {"<source>"},
+             const std::function<void(MainScreen&)>& configure = nullptr) {
     SetupCommandLine c;
     c.Silent = true;
     c.HasLog = true;
     c.LogFile = logFile;
-    c.ProgramArgs = {sourceDir};
+    c.HasAnswers = true;
+    c.AnswersFile = answersFile;
+    WriteFile(answersFile, "[Answers]\r\n" + answers);
+    for (std::string& a : args)
+      if (a == "<source>") a = sourceDir;
+    c.ProgramArgs = args;
+    if (NativeFileSys().FileExists(logFile)) NativeFileSys().Delete(logFile);
     std::string saved = FileSys().CurrentDirectory();
-    EXPECT_EQ(kExitFailed, RunSilentSetup(c, [this](MainScreen& m) { m.WindowsDir = [this] { return windowsDir; }; }));
+    Result r;
+    r.Code = RunSilentSetup(c, [&](MainScreen& m) {
+      m.WindowsDir = [this] { return windowsDir; };
+      m.RequestRestart = [this] { ++restarts; };
+      if (configure) configure(m);
+    });
+    ui::App().DestroyForms();
     FileSys().ChangeDirectory(saved);
-    std::vector<std::string> lines;
-    std::string text = ReadFile(logFile);
-    for (size_t start = 0; start < text.size();) {
-      size_t end = text.find("\r\n", start);
-      if (end == std::string::npos) end = text.size();
-      lines.push_back(text.substr(start, end - start));
-      start = end + 2;
-    }
-    return lines;
+    r.Log = SplitTextLines(ReadFile(logFile));
+    return r;
   }
-  // The line after the expansion's error box, or "" when there is none.
-  static std::string LineAfterTheBox(const std::vector<std::string>& lines) {
-    auto box = std::find(lines.begin(), lines.end(), "box message \"Error Expanding Files!!\" -> OK");
-    if (box == lines.end() || box + 1 == lines.end()) {
-      ADD_FAILURE() << "no line after the expansion's error box";
-      return "";
-    }
-    return *(box + 1);
-  }
+
+  int restarts = 0;
 };
 
-TEST_F(SilentExpansionFailureTest, AMissingOrUnreadableScriptIsNamed) {
-  for (bool asDirectory : {false, true}) {
-    SCOPED_TRACE(asDirectory ? "install.cfg is a directory" : "install.cfg is missing");
-    WriteDistribution();
-    std::string cfg = sourceDir + "\\install.cfg";
-    NativeFileSys().Delete(cfg);
-    if (asDirectory) NativeFileSys().MakeDirectory(cfg);
-    NativeFileSys().Delete(logFile);
-    EXPECT_EQ("expansion failed: Cannot open file " + cfg, LineAfterTheBox(Run()));
+const char kScript[] =
+    "[Setup - Main]\r\nHeader=Silent Test\r\nInstall Dir=SilentTest\r\nShow Re-Boot=1\r\nFolder=\r\n"
+    "[Directories]\r\n1=<INSTALLDIR>~\r\n"
+    "[Files]\r\n1=readme.txt~<INSTALLDIR>\r\n2=big.bin~<INSTALLDIR>\r\n";
+
+std::vector<PayloadFile> Payload() { return {{"readme.txt", "read me"}, {"big.bin", Filler(30000, 7)}}; }
+
+// One way a run can end; Start writes the distribution and returns the run.
+struct Ending {
+  const char* Name;
+  SetupResult Result;
+  std::function<SilentRunTest::Result(SilentRunTest&, const std::function<void(MainScreen&)>&)> Start;
+};
+
+std::vector<Ending> Endings() {
+  using R = SilentRunTest::Result;
+  using Configure = std::function<void(MainScreen&)>;
+  return {
+      {"installed", SetupResult::Installed,
+       [](SilentRunTest& t, const Configure& c) -> R {
+         t.WriteDistribution(kScript, Payload());
+         return t.Run("Destination=" + t.destination + "\r\n", {"<source>"}, c);
+       }},
+      {"installed_with_restart", SetupResult::Installed,
+       [](SilentRunTest& t, const Configure& c) -> R {
+         t.WriteDistribution(kScript, Payload());
+         return t.Run("Destination=" + t.destination + "\r\nFinish=reboot\r\n", {"<source>"}, c);
+       }},
+      {"licence_declined", SetupResult::Cancelled,
+       [](SilentRunTest& t, const Configure& c) -> R {
+         std::vector<PayloadFile> files = Payload();
+         files.push_back({"license.txt", "Terms\r\nMore terms\r\n"});
+         t.WriteDistribution(kScript, files);
+         return t.Run("Destination=" + t.destination + "\r\n", {"<source>"}, c);
+       }},
+      {"no_install_directory", SetupResult::Cancelled,
+       [](SilentRunTest& t, const Configure& c) -> R {
+         t.WriteDistribution("[Setup - Main]\r\nHeader=Silent Test\r\n[Files]\r\n1=readme.txt~<INSTALLDIR>\r\n",
+                             Payload());
+         return t.Run("Destination=" + t.destination + "\r\n", {"<source>"}, c);
+       }},
+      {"expansion_failed", SetupResult::Failed,
+       [](SilentRunTest& t, const Configure& c) -> R {
+         t.WriteDistribution(kScript, Payload());
+         NativeFileSys().Delete(t.sourceDir + "\\install.cfg");
+         return t.Run("", {"<source>"}, c);
+       }},
+      {"disk_missing", SetupResult::Failed,
+       [](SilentRunTest& t, const Configure& c) -> R {
+         std::vector<std::string> segments = t.WriteDistribution(kScript, Payload(), {0, {200}});
+         NativeFileSys().Delete(segments.back());
+         return t.Run("", {"<source>"}, c);
+       }},
+      {"install_failed", SetupResult::Failed,
+       [](SilentRunTest& t, const Configure& c) -> R {
+         t.WriteDistribution(kScript, Payload());
+         return t.Run("Destination=" + t.destination + "\r\n", {"<source>"}, [&c](MainScreen& m) {
+           CurrentWizardForms()->Wizard->Runner = [](InstallSettings&, const WizardChoices&, const InstallPaths&,
+                                                     const std::string&, const InstallView& view, zub::Dialogs&,
+                                                     zub::Application&) {
+             view.ShowError("Failed to create key \\Software\\Silent Test");
+             return InstallOutcome::Failed;
+           };
+           if (c) c(m);
+         });
+       }},
+      {"start_failed", SetupResult::Failed,
+       [](SilentRunTest& t, const Configure& c) -> R {
+         t.WriteDistribution(kScript, Payload());
+         return t.Run("", {t.root / "no such directory"}, c);
+       }},
+  };
+}
+
+TEST_F(SilentRunTest, ExitCodeIsTheOutcomes) {
+  for (const Ending& e : Endings()) {
+    SCOPED_TRACE(e.Name);
+    Result r = e.Start(*this, nullptr);
+    EXPECT_EQ(r.Code, ExitCodeOf(e.Result));
+    ASSERT_FALSE(r.Log.empty());
+    EXPECT_EQ(r.Log.back(), "exit " + std::to_string(ExitCodeOf(e.Result)) + " (" + ResultName(e.Result) + ")");
+    bool installed = NativeFileSys().FileExists(destination + "\\readme.txt");
+    EXPECT_EQ(installed, e.Result == SetupResult::Installed);
+    if (installed) NativeFileSys().Delete(destination + "\\readme.txt");
+  }
+  EXPECT_EQ(restarts, 1);
+}
+
+// Each text that ends a run, changed in a copy: the exit codes stay.
+TEST_F(SilentRunTest, ExitCodesDoNotHangOnTheWordsOfABox) {
+  const std::pair<const char*, std::function<void(EndingTexts&)>> changes[] = {
+      {"Cancelled", [](EndingTexts& t) { t.Cancelled = "Setup stopped."; }},
+      {"CompletedBefore", [](EndingTexts& t) { t.CompletedBefore = "Installed: "; }},
+      {"CompletedAfter", [](EndingTexts& t) { t.CompletedAfter = " is ready."; }},
+      {"Restart", [](EndingTexts& t) { t.Restart = "Windows restarts now."; }},
+      {"ExpansionFailed", [](EndingTexts& t) { t.ExpansionFailed = "The files could not be unpacked."; }},
+  };
+  for (const auto& [field, change] : changes) {
+    for (const Ending& e : Endings()) {
+      SCOPED_TRACE(std::string(field) + ", " + e.Name);
+      std::string shown;
+      Result r = e.Start(*this, [&, change = change](MainScreen& m) {
+        EndingTexts copy = m.Texts;
+        change(copy);
+        ASSERT_FALSE(copy.Cancelled == m.Texts.Cancelled && copy.CompletedBefore == m.Texts.CompletedBefore &&
+                     copy.CompletedAfter == m.Texts.CompletedAfter && copy.Restart == m.Texts.Restart &&
+                     copy.ExpansionFailed == m.Texts.ExpansionFailed);
+        m.Texts = copy;
+      });
+      EXPECT_EQ(r.Code, ExitCodeOf(e.Result));
+      if (NativeFileSys().FileExists(destination + "\\readme.txt")) NativeFileSys().Delete(destination + "\\readme.txt");
+    }
   }
 }
 
-TEST_F(SilentExpansionFailureTest, AFullDiskSaysSoAndNamesTheFile) {
+// The log tells why the expansion failed on its own line after the box.
+std::string LineAfterTheExpansionBox(const std::vector<std::string>& lines) {
+  auto box = std::find(lines.begin(), lines.end(), "box message \"Error Expanding Files!!\" -> OK");
+  if (box == lines.end() || box + 1 == lines.end()) {
+    ADD_FAILURE() << "no line after the expansion's error box";
+    return "";
+  }
+  return *(box + 1);
+}
+
+TEST_F(SilentRunTest, AMissingOrUnreadableScriptIsNamed) {
+  for (bool asDirectory : {false, true}) {
+    SCOPED_TRACE(asDirectory ? "install.cfg is a directory" : "install.cfg is missing");
+    WriteDistribution(kScript, Payload());
+    std::string cfg = sourceDir + "\\install.cfg";
+    NativeFileSys().Delete(cfg);
+    if (asDirectory) NativeFileSys().MakeDirectory(cfg);
+    Result r = Run();
+    EXPECT_EQ(r.Code, kExitFailed);
+    EXPECT_EQ("expansion failed: Cannot open file " + cfg, LineAfterTheExpansionBox(r.Log));
+  }
+}
+
+TEST_F(SilentRunTest, AFullDiskSaysSoAndNamesTheFile) {
+  WriteDistribution(kScript, Payload());
   // big.bin takes 1000 bytes, then the system says the disk is full.
   FailingWritesFileSystem fs("big.bin", 1000, kDiskFullCode);
-  std::vector<std::string> lines;
+  Result r;
   {
     ScopedFileSys scoped(&fs);
-    lines = Run();
+    r = Run();
   }
+  EXPECT_EQ(r.Code, kExitFailed);
   EXPECT_EQ("expansion failed: Not enough disk space to expand " + windowsDir + "\\Temp\\z\\big.bin",
-            LineAfterTheBox(lines));
+            LineAfterTheExpansionBox(r.Log));
 }
 
 }  // namespace

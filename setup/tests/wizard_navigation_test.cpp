@@ -123,7 +123,7 @@ TEST_P(Ending, CancelsAndClearsRestart) {
   });
   EXPECT_TRUE(rebootBefore);  // no launch program: restart preselected
   EXPECT_EQ(forms->Wizard, nullptr);
-  EXPECT_TRUE(main->InstallCancelled);
+  EXPECT_EQ(main->Outcome().Result, SetupResult::Cancelled);
   EXPECT_FALSE(forms->RebootSelected());
   EXPECT_TRUE(BoxTexts().empty()) << "no confirmation question";
 }

@@ -228,9 +228,6 @@ TEST_F(WizardTest, InstallHandsTheChoicesToTheRun) {
     z.nextButton.Click();  // ready
     z.launchChoice.Click();
     z.installButton.Click();
-    EXPECT_EQ(z.shortcuts.Folder, "Apps");
-    EXPECT_FALSE(z.shortcuts.FolderStartMenu);
-    EXPECT_TRUE(z.shortcuts.FolderDesktop);
   });
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(pageDuringRun, 6);
@@ -250,12 +247,15 @@ TEST_F(WizardTest, InstallHandsTheChoicesToTheRun) {
   EXPECT_EQ(gotPaths.WindowsDir, root / "win");
   EXPECT_EQ(gotPaths.Shell, SystemShellFolders()) << "the links go where the shell shows them";
   EXPECT_EQ(gotPaths.Environment.RecordName, "HKLM") << "Wine is of the NT family; the run has administrator rights";
-  EXPECT_FALSE(main->InstallCancelled) << "a finished run is no cancellation";
+  EXPECT_EQ(main->Outcome().Result, SetupResult::Installed) << "a finished run is no cancellation";
 }
 
 TEST_F(WizardTest, CloseBoxDuringTheRunIsNoCancellationButARunThatInstalledNothingIs) {
-  for (InstallOutcome outcome : {InstallOutcome::Installed, InstallOutcome::Failed, InstallOutcome::Cancelled}) {
-    SCOPED_TRACE(static_cast<int>(outcome));
+  const std::pair<InstallOutcome, SetupResult> cases[] = {{InstallOutcome::Installed, SetupResult::Installed},
+                                                          {InstallOutcome::Failed, SetupResult::Failed},
+                                                          {InstallOutcome::Cancelled, SetupResult::Cancelled}};
+  for (auto [outcome, result] : cases) {
+    SCOPED_TRACE(ResultName(result));
     TearDown();
     SetUp();
     Load("[Setup - Main]\r\nFolder=\r\n");
@@ -270,7 +270,7 @@ TEST_F(WizardTest, CloseBoxDuringTheRunIsNoCancellationButARunThatInstalledNothi
       z.nextButton.Click();
       z.installButton.Click();
     });
-    EXPECT_EQ(main->InstallCancelled, outcome != InstallOutcome::Installed);
+    EXPECT_EQ(main->Outcome().Result, result);
     // The restart preselected by the script stays only for a real installation.
     EXPECT_EQ(forms->RebootSelected(), outcome == InstallOutcome::Installed);
   }

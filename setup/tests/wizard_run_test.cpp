@@ -13,6 +13,7 @@ struct RunCase {
   std::string Presses;  // N next, A accept, C cancel, D decline, X close box, I install
   std::string Expected;
   int Restarts;
+  SetupResult Result;
 };
 
 class WizardRun : public SetupRunTest, public ::testing::WithParamInterface<RunCase> {};
@@ -51,7 +52,7 @@ TEST_P(WizardRun, EndsWithTheRightBox) {
       });
     };
   };
-  Run();
+  EXPECT_EQ(Run().Result, c.Result);
   EXPECT_TRUE(shown);
   EXPECT_EQ(installs, c.Presses.find('I') != std::string::npos ? 1 : 0);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.Expected});
@@ -62,10 +63,10 @@ const char kRestart[] =
     "Zubcraft is about to RE-BOOT your PC\r\rPlease Remove any floppies from drive.\r\rClick on OK when ready.";
 
 INSTANTIATE_TEST_SUITE_P(Wizard, WizardRun,
-                         ::testing::Values(RunCase{"Cancel", "C", kCanceled, 0},
-                                           RunCase{"DeclineLicence", "ND", kCanceled, 0},
-                                           RunCase{"CloseBoxOnDestination", "NAX", kCanceled, 0},
-                                           RunCase{"InstallWithRestart", "NANI", kRestart, 1}),
+                         ::testing::Values(RunCase{"Cancel", "C", kCanceled, 0, SetupResult::Cancelled},
+                                           RunCase{"DeclineLicence", "ND", kCanceled, 0, SetupResult::Cancelled},
+                                           RunCase{"CloseBoxOnDestination", "NAX", kCanceled, 0, SetupResult::Cancelled},
+                                           RunCase{"InstallWithRestart", "NANI", kRestart, 1, SetupResult::Installed}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -124,7 +124,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       go.SetEnabled(true);
     };
     forms->ShowWizard();
-    log(std::string("closed cancelled=") + (main.InstallCancelled ? "1" : "0"));
+    log(std::string("closed cancelled=") + (main.Outcome().Result == SetupResult::Cancelled ? "1" : "0"));
     ui::App().DestroyForms();
   }
   CoUninitialize();
