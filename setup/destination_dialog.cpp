@@ -20,7 +20,6 @@ DestinationDialog::DestinationDialog(MainScreen& mainScreen) : TForm(), main_(ma
   hintText.SetBorderStyle(TBorderStyle::None);
   hintText.SetColor(clBtnFace);
   hintText.SetReadOnly(true);
-  hintText.SetWordWrap(false);
   hintText.Lines.Assign({"Double click on directory to open folder or type ", "directory location in box bellow.", "",
                       "if directory does not exists it will automaticaly be", "created."});
 

@@ -66,6 +66,23 @@ class ControlPeer {
   virtual void Repaint() {}
 };
 
+// The window a backend makes for a control. Each control kind names its own,
+// so that a backend picks the window by the kind and not by the class tree.
+enum class WindowKind {
+  None,          // no window: drawn by its parent
+  Container,     // a window of the backend's own that draws the graphic children
+  Button,        // push button
+  FlatButton,    // owner-drawn flat button with a glyph
+  CheckBox,
+  RadioButton,
+  Memo,          // multi-line edit
+  Edit,          // one-line edit
+  ListBox,
+  CheckListBox,  // owner-drawn list with a tick box per item
+  DropDownList,  // combo box with a fixed list
+  ProgressBar,
+};
+
 class TControl {
  public:
   explicit TControl(TContainer* parent);
@@ -73,9 +90,11 @@ class TControl {
   TControl(const TControl&) = delete;
   TControl& operator=(const TControl&) = delete;
 
+  // The window this control needs.
+  virtual WindowKind Window() const { return WindowKind::None; }
   // Controls with a window of their own (buttons, edits, lists, containers);
   // the others are drawn by their parent.
-  virtual bool Windowed() const { return false; }
+  bool Windowed() const { return Window() != WindowKind::None; }
 
   TContainer* Parent() const { return parent_; }
   TForm* OwnerForm() const;
@@ -129,7 +148,7 @@ class TContainer : public TControl {
  public:
   using TControl::TControl;
   ~TContainer() override;
-  bool Windowed() const override { return true; }
+  WindowKind Window() const override { return WindowKind::Container; }
   const std::vector<TControl*>& Controls() const { return controls_; }
 
  private:
@@ -274,7 +293,7 @@ class TBevel : public TControl {
 class TButton : public TControl {
  public:
   using TControl::TControl;
-  bool Windowed() const override { return true; }
+  WindowKind Window() const override { return WindowKind::Button; }
   ZUB_UI_PROPERTY(int, ModalResult, 0)
   ZUB_UI_PROPERTY(bool, Default, false)
   ZUB_UI_PROPERTY(bool, CancelButton, false)
@@ -286,6 +305,7 @@ class TButton : public TControl {
 class FlatButton : public TButton {
  public:
   using TButton::TButton;
+  WindowKind Window() const override { return WindowKind::FlatButton; }
   ZUB_UI_PROPERTY(bool, Flat, true)
   const TPicture& Glyph() const { return glyph_; }
   void SetGlyph(TPicture glyph) {
@@ -300,7 +320,7 @@ class FlatButton : public TButton {
 class TCheckBox : public TControl {
  public:
   using TControl::TControl;
-  bool Windowed() const override { return true; }
+  WindowKind Window() const override { return WindowKind::CheckBox; }
   bool Checked() const { return checked_; }
   // Raises OnClick, as the platform does whenever the state changes.
   void SetChecked(bool checked);
@@ -315,7 +335,7 @@ class TCheckBox : public TControl {
 class TRadioButton : public TControl {
  public:
   using TControl::TControl;
-  bool Windowed() const override { return true; }
+  WindowKind Window() const override { return WindowKind::RadioButton; }
   bool Checked() const { return checked_; }
   void SetChecked(bool checked);
   void Click() override;
@@ -351,7 +371,7 @@ class TStrings {
 class TMemo : public TControl {
  public:
   explicit TMemo(TContainer* parent);
-  bool Windowed() const override { return true; }
+  WindowKind Window() const override { return WindowKind::Memo; }
   TStrings Lines;
   ZUB_UI_PROPERTY(bool, ReadOnly, false)
   ZUB_UI_PROPERTY(bool, WordWrap, true)
@@ -364,7 +384,7 @@ class TMemo : public TControl {
 class TEdit : public TControl {
  public:
   using TControl::TControl;
-  bool Windowed() const override { return true; }
+  WindowKind Window() const override { return WindowKind::Edit; }
   const std::string& Text() const { return text_; }
   void SetText(const std::string& text);
   std::function<void()> OnChange;
@@ -376,7 +396,7 @@ class TEdit : public TControl {
 class TListBox : public TControl {
  public:
   explicit TListBox(TContainer* parent);
-  bool Windowed() const override { return true; }
+  WindowKind Window() const override { return WindowKind::ListBox; }
   TStrings Items;
   int ItemIndex() const { return itemIndex_; }
   void SetItemIndex(int index);
@@ -393,6 +413,7 @@ class TListBox : public TControl {
 class CheckListBox : public TListBox {
  public:
   explicit CheckListBox(TContainer* parent);
+  WindowKind Window() const override { return WindowKind::CheckListBox; }
   bool Checked(int index) const;
   void SetChecked(int index, bool checked);
   std::function<void(int)> OnClickCheck;
@@ -407,12 +428,13 @@ class CheckListBox : public TListBox {
 class TComboBox : public TListBox {
  public:
   using TListBox::TListBox;
+  WindowKind Window() const override { return WindowKind::DropDownList; }
 };
 
 class TProgressBar : public TControl {
  public:
   using TControl::TControl;
-  bool Windowed() const override { return true; }
+  WindowKind Window() const override { return WindowKind::ProgressBar; }
   ZUB_UI_PROPERTY(int, Min, 0)
   ZUB_UI_PROPERTY(int, Max, 100)
   int Position() const { return position_; }

@@ -161,27 +161,44 @@ class NativePeer : public WindowPeer {
     ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE);
     if ((IsWindowEnabled(hwnd_) != FALSE) != control_.Enabled()) EnableWindow(hwnd_, control_.Enabled());
     SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(control_.Font())), FALSE);
-    if (auto* memo = dynamic_cast<TMemo*>(&control_)) {
-      std::string text = memo->Lines.Text();
-      if (text.size() >= 2) text.resize(text.size() - 2);  // no empty line after the last
-      SyncText(text);
-      SendMessageA(hwnd_, EM_SETREADONLY, memo->ReadOnly(), 0);
-    } else if (auto* edit = dynamic_cast<TEdit*>(&control_)) {
-      SyncText(edit->Text());
-    } else if (auto* list = dynamic_cast<TListBox*>(&control_)) {
-      SyncList(*list);
-    } else if (auto* bar = dynamic_cast<TProgressBar*>(&control_)) {
-      SendMessageA(hwnd_, PBM_SETRANGE32, bar->Min(), bar->Max());
-      SendMessageA(hwnd_, PBM_SETPOS, bar->Position(), 0);
-    } else {
-      SyncText(control_.Caption());
-      if (auto* box = dynamic_cast<TCheckBox*>(&control_))
-        SendMessageA(hwnd_, BM_SETCHECK, box->Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
-      else if (auto* radio = dynamic_cast<TRadioButton*>(&control_))
-        SendMessageA(hwnd_, BM_SETCHECK, radio->Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+    switch (control_.Window()) {
+      case WindowKind::Memo: {
+        auto& memo = static_cast<TMemo&>(control_);
+        std::string text = memo.Lines.Text();
+        if (text.size() >= 2) text.resize(text.size() - 2);  // no empty line after the last
+        SyncText(text);
+        SendMessageA(hwnd_, EM_SETREADONLY, memo.ReadOnly(), 0);
+        break;
+      }
+      case WindowKind::Edit:
+        SyncText(static_cast<TEdit&>(control_).Text());
+        break;
+      case WindowKind::ListBox:
+      case WindowKind::CheckListBox:
+      case WindowKind::DropDownList:
+        SyncList(static_cast<TListBox&>(control_));
+        break;
+      case WindowKind::ProgressBar: {
+        auto& bar = static_cast<TProgressBar&>(control_);
+        SendMessageA(hwnd_, PBM_SETRANGE32, bar.Min(), bar.Max());
+        SendMessageA(hwnd_, PBM_SETPOS, bar.Position(), 0);
+        break;
+      }
+      case WindowKind::CheckBox:
+        SyncText(control_.Caption());
+        SendMessageA(hwnd_, BM_SETCHECK, static_cast<TCheckBox&>(control_).Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+        break;
+      case WindowKind::RadioButton:
+        SyncText(control_.Caption());
+        SendMessageA(hwnd_, BM_SETCHECK, static_cast<TRadioButton&>(control_).Checked() ? BST_CHECKED : BST_UNCHECKED,
+                     0);
+        break;
+      default:
+        SyncText(control_.Caption());
+        break;
     }
     // Owner-drawn: ticks, glyphs and the enabled look are ours to repaint.
-    if (dynamic_cast<CheckListBox*>(&control_) || dynamic_cast<FlatButton*>(&control_)) {
+    if (control_.Window() == WindowKind::CheckListBox || control_.Window() == WindowKind::FlatButton) {
       if (!control_.Enabled() || !control_.Visible()) RemovePropA(hwnd_, kHotProp);
       InvalidateRect(hwnd_, nullptr, FALSE);
     }
@@ -189,7 +206,7 @@ class NativePeer : public WindowPeer {
 
  private:
   void SyncList(TListBox& list) {
-    bool combo = dynamic_cast<TComboBox*>(&list) != nullptr;
+    bool combo = list.Window() == WindowKind::DropDownList;
     std::vector<std::string> shown;
     for (int i = 0; i < list.Items.Count(); ++i) shown.push_back(list.Items[i]);
     if (shown != shown_) {
@@ -198,7 +215,7 @@ class NativePeer : public WindowPeer {
       for (const std::string& s : shown)
         SendMessageA(hwnd_, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
     }
-    if (dynamic_cast<CheckListBox*>(&list)) {
+    if (list.Window() == WindowKind::CheckListBox) {
       // Owner-drawn: the rows follow the font, never smaller than the tick box.
       TEXTMETRICA tm{};
       HDC dc = GetDC(hwnd_);
@@ -261,7 +278,8 @@ LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   auto base = reinterpret_cast<WNDPROC>(GetPropA(hwnd, kBaseProcProp));
   if (!base) return DefWindowProcA(hwnd, msg, wp, lp);
   TControl* c = ControlOf(hwnd);
-  if (auto* checks = dynamic_cast<CheckListBox*>(c)) {
+  if (c && c->Window() == WindowKind::CheckListBox) {
+    auto* checks = static_cast<CheckListBox*>(c);
     if (msg == WM_LBUTTONDOWN && checks->Enabled()) {
       int x = static_cast<short>(LOWORD(lp));
       LRESULT hit = SendMessageA(hwnd, LB_ITEMFROMPOINT, 0, lp);
@@ -274,7 +292,7 @@ LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       ToggleCheck(*checks, static_cast<int>(SendMessageA(hwnd, LB_GETCARETINDEX, 0, 0)));
       return 0;
     }
-  } else if (dynamic_cast<FlatButton*>(c)) {
+  } else if (c && c->Window() == WindowKind::FlatButton) {
     if (msg == WM_MOUSEMOVE && !GetPropA(hwnd, kHotProp)) {
       SetPropA(hwnd, kHotProp, reinterpret_cast<HANDLE>(1));
       TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
@@ -330,42 +348,52 @@ void Paint(HWND hwnd, TContainer& container) {
   EndPaint(hwnd, &ps);
 }
 
+std::string WindowText(HWND hwnd) {
+  int len = GetWindowTextLengthA(hwnd);
+  std::string text(static_cast<size_t>(len) + 1, '\0');
+  GetWindowTextA(hwnd, &text[0], len + 1);
+  text.resize(static_cast<size_t>(len));
+  return text;
+}
+
 void Command(HWND child, WORD code) {
   TControl* c = ControlOf(child);
   if (!c) return;
-  auto* peer = dynamic_cast<WindowPeer*>(c->Peer.get());
-  if (auto* edit = dynamic_cast<TEdit*>(c); edit && code == EN_CHANGE) {
-    int len = GetWindowTextLengthA(child);
-    std::string text(static_cast<size_t>(len) + 1, '\0');
-    GetWindowTextA(child, &text[0], len + 1);
-    text.resize(static_cast<size_t>(len));
-    if (text != edit->Text()) peer->FromWindow([&] { RunHandler([&] { edit->SetText(text); }); });
-  } else if (auto* memo = dynamic_cast<TMemo*>(c); memo && code == EN_CHANGE) {
-    int len = GetWindowTextLengthA(child);
-    std::string text(static_cast<size_t>(len) + 1, '\0');
-    GetWindowTextA(child, &text[0], len + 1);
-    text.resize(static_cast<size_t>(len));
-    memo->UserEdited(text);
-  } else if (auto* list = dynamic_cast<TListBox*>(c)) {
-    bool combo = dynamic_cast<TComboBox*>(c) != nullptr;
-    if (code == (combo ? CBN_SELCHANGE : LBN_SELCHANGE)) {
-      int index = static_cast<int>(SendMessageA(child, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0));
-      RunHandler([&] { list->SetItemIndex(index); });
-    } else if (!combo && code == LBN_DBLCLK) {
-      if (auto* checks = dynamic_cast<CheckListBox*>(c)) {
-        int index = checks->ItemIndex();
-        if (index >= 0) {
-          RunHandler([&] {
-            checks->SetChecked(index, !checks->Checked(index));
-            if (checks->OnClickCheck) checks->OnClickCheck(index);
-          });
-        }
-      } else {
-        RunHandler([&] { c->DblClick(); });
+  switch (c->Window()) {
+    case WindowKind::Edit:
+      if (code == EN_CHANGE) {
+        auto* edit = static_cast<TEdit*>(c);
+        std::string text = WindowText(child);
+        if (text != edit->Text())
+          static_cast<WindowPeer*>(c->Peer.get())->FromWindow([&] { RunHandler([&] { edit->SetText(text); }); });
       }
-    }
-  } else if (code == BN_CLICKED) {
-    RunHandler([&] { c->Click(); });
+      break;
+    case WindowKind::Memo:
+      if (code == EN_CHANGE) static_cast<TMemo*>(c)->UserEdited(WindowText(child));
+      break;
+    case WindowKind::DropDownList:
+      if (code == CBN_SELCHANGE) {
+        int index = static_cast<int>(SendMessageA(child, CB_GETCURSEL, 0, 0));
+        RunHandler([&] { static_cast<TListBox*>(c)->SetItemIndex(index); });
+      }
+      break;
+    case WindowKind::ListBox:
+    case WindowKind::CheckListBox:
+      if (code == LBN_SELCHANGE) {
+        int index = static_cast<int>(SendMessageA(child, LB_GETCURSEL, 0, 0));
+        RunHandler([&] { static_cast<TListBox*>(c)->SetItemIndex(index); });
+      } else if (code == LBN_DBLCLK) {
+        if (c->Window() == WindowKind::CheckListBox) {
+          auto* checks = static_cast<CheckListBox*>(c);
+          ToggleCheck(*checks, checks->ItemIndex());
+        } else {
+          RunHandler([&] { c->DblClick(); });
+        }
+      }
+      break;
+    default:
+      if (code == BN_CLICKED) RunHandler([&] { c->Click(); });
+      break;
   }
 }
 
@@ -415,12 +443,12 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
       TControl* c = ControlOf(item.hwndItem);
-      if (auto* checks = dynamic_cast<CheckListBox*>(c)) {
-        PaintCheckListItem(item, *checks);
+      if (c && c->Window() == WindowKind::CheckListBox) {
+        PaintCheckListItem(item, *static_cast<CheckListBox*>(c));
         return TRUE;
       }
-      if (auto* button = dynamic_cast<FlatButton*>(c)) {
-        PaintFlatButton(item, *button, GetPropA(item.hwndItem, kHotProp) != nullptr);
+      if (c && c->Window() == WindowKind::FlatButton) {
+        PaintFlatButton(item, *static_cast<FlatButton*>(c), GetPropA(item.hwndItem, kHotProp) != nullptr);
         return TRUE;
       }
       break;
@@ -491,6 +519,72 @@ void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
   RunHandler([&] { timer->Fire(); });
 }
 
+// The system's window class and styles for a control with a window of the system's.
+struct SystemWindow {
+  const char* cls = "BUTTON";
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  // Owner-drawn kinds follow the mouse and the keyboard themselves.
+  bool subclass = false;
+};
+
+SystemWindow SystemWindowFor(const TControl& control) {
+  SystemWindow w;
+  switch (control.Window()) {
+    case WindowKind::None:
+    case WindowKind::Container:
+      break;
+    case WindowKind::Button:
+      w.style = WS_TABSTOP | (static_cast<const TButton&>(control).Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+      break;
+    case WindowKind::FlatButton:
+      w.style = WS_TABSTOP | BS_OWNERDRAW;
+      w.subclass = true;
+      break;
+    case WindowKind::CheckBox:
+      w.style = WS_TABSTOP | BS_CHECKBOX;
+      break;
+    case WindowKind::RadioButton:
+      w.style = WS_TABSTOP | BS_RADIOBUTTON;
+      break;
+    case WindowKind::Memo: {
+      const auto& memo = static_cast<const TMemo&>(control);
+      w.cls = "EDIT";
+      w.style = WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+      if (!memo.WordWrap()) w.style |= ES_AUTOHSCROLL;
+      if (memo.ScrollBars() == TScrollStyle::Vertical || memo.ScrollBars() == TScrollStyle::Both) w.style |= WS_VSCROLL;
+      if (memo.ScrollBars() == TScrollStyle::Horizontal || memo.ScrollBars() == TScrollStyle::Both)
+        w.style |= WS_HSCROLL;
+      if (memo.BorderStyle() == TBorderStyle::Single) w.exStyle = WS_EX_CLIENTEDGE;
+      break;
+    }
+    case WindowKind::Edit:
+      w.cls = "EDIT";
+      w.style = WS_TABSTOP | ES_AUTOHSCROLL;
+      w.exStyle = WS_EX_CLIENTEDGE;
+      break;
+    case WindowKind::DropDownList:
+      w.cls = "COMBOBOX";
+      w.style = WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
+      break;
+    case WindowKind::ListBox:
+      w.cls = "LISTBOX";
+      w.style = WS_TABSTOP | LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT;
+      w.exStyle = WS_EX_CLIENTEDGE;
+      break;
+    case WindowKind::CheckListBox:
+      w.cls = "LISTBOX";
+      w.style = WS_TABSTOP | LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
+      w.exStyle = WS_EX_CLIENTEDGE;
+      w.subclass = true;
+      break;
+    case WindowKind::ProgressBar:
+      w.cls = PROGRESS_CLASSA;
+      break;
+  }
+  return w;
+}
+
 void RegisterClasses() {
   static bool done = false;
   if (done) return;
@@ -538,69 +632,31 @@ struct Win32Backend::Impl {
 
 void Win32Backend::Impl::CreatePeer(TControl& control) {
   if (control.Peer) return;
-  HWND parent = HandleOf(control.Parent());
-  if (!control.Windowed()) {
+  const WindowKind kind = control.Window();
+  if (kind == WindowKind::None) {
     control.Peer = std::make_unique<GraphicPeer>(control);
     return;
   }
+  HWND parent = HandleOf(control.Parent());
   if (!parent) return;
   HINSTANCE inst = GetModuleHandleA(nullptr);
-  DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
-  DWORD exStyle = 0;
-  if (auto* container = dynamic_cast<TContainer*>(&control)) {
-    style |= WS_CLIPCHILDREN;
-    if (auto* panel = dynamic_cast<TPanel*>(container); panel && panel->BorderStyle() == TBorderStyle::Single)
+  if (kind == WindowKind::Container) {
+    auto& container = static_cast<TContainer&>(control);
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    if (auto* panel = dynamic_cast<TPanel*>(&container); panel && panel->BorderStyle() == TBorderStyle::Single)
       style |= WS_BORDER;
-    HWND h = CreateWindowExA(exStyle, kContainerClass, "", style, control.Left(), control.Top(), control.Width(),
+    HWND h = CreateWindowExA(0, kContainerClass, "", style, control.Left(), control.Top(), control.Width(),
                              control.Height(), parent, nullptr, inst, nullptr);
     control.Peer = std::make_unique<ContainerPeer>(control, h);
-    CreateChildren(*container);
+    CreateChildren(container);
     control.Peer->Sync();
     return;
   }
-  const char* cls = "BUTTON";
-  bool subclass = false;
-  if (dynamic_cast<FlatButton*>(&control)) {
-    style |= WS_TABSTOP | BS_OWNERDRAW;
-    subclass = true;
-  } else if (auto* button = dynamic_cast<TButton*>(&control)) {
-    style |= WS_TABSTOP | (button->Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-  } else if (dynamic_cast<TCheckBox*>(&control)) {
-    style |= WS_TABSTOP | BS_CHECKBOX;
-  } else if (dynamic_cast<TRadioButton*>(&control)) {
-    style |= WS_TABSTOP | BS_RADIOBUTTON;
-  } else if (auto* memo = dynamic_cast<TMemo*>(&control)) {
-    cls = "EDIT";
-    style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
-    if (!memo->WordWrap()) style |= ES_AUTOHSCROLL;
-    if (memo->ScrollBars() == TScrollStyle::Vertical || memo->ScrollBars() == TScrollStyle::Both) style |= WS_VSCROLL;
-    if (memo->ScrollBars() == TScrollStyle::Horizontal || memo->ScrollBars() == TScrollStyle::Both)
-      style |= WS_HSCROLL;
-    if (memo->BorderStyle() == TBorderStyle::Single) exStyle |= WS_EX_CLIENTEDGE;
-  } else if (dynamic_cast<TEdit*>(&control)) {
-    cls = "EDIT";
-    style |= WS_TABSTOP | ES_AUTOHSCROLL;
-    exStyle |= WS_EX_CLIENTEDGE;
-  } else if (dynamic_cast<TComboBox*>(&control)) {
-    cls = "COMBOBOX";
-    style |= WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL;
-  } else if (dynamic_cast<TListBox*>(&control)) {
-    cls = "LISTBOX";
-    style |= WS_TABSTOP | LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT;
-    exStyle |= WS_EX_CLIENTEDGE;
-    if (dynamic_cast<CheckListBox*>(&control)) {
-      style |= LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
-      subclass = true;
-    }
-  } else if (dynamic_cast<TProgressBar*>(&control)) {
-    cls = PROGRESS_CLASSA;
-  } else {
-    cls = "STATIC";
-  }
-  HWND h = CreateWindowExA(exStyle, cls, "", style, control.Left(), control.Top(), control.Width(), control.Height(),
-                           parent, nullptr, inst, nullptr);
+  SystemWindow w = SystemWindowFor(control);
+  HWND h = CreateWindowExA(w.exStyle, w.cls, "", WS_CHILD | WS_CLIPSIBLINGS | w.style, control.Left(), control.Top(),
+                           control.Width(), control.Height(), parent, nullptr, inst, nullptr);
   control.Peer = std::make_unique<NativePeer>(control, h);
-  if (subclass) Subclass(h);
+  if (w.subclass) Subclass(h);
   control.Peer->Sync();
 }
 

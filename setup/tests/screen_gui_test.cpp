@@ -1,5 +1,5 @@
-// The main screen and the preparing window on real windows: pixels read back
-// from the screen. Needs a display (run under Xvfb, see gui_screens.sh); skips
+// The main screen, the preparing window and the destination dialog on real
+// windows: pixels and window contents read back from the screen. Needs a display (run under Xvfb, see gui_screens.sh); skips
 // without one. With ZUB_SCREENSHOT_DIR set, the screens are saved there as BMP.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "setup/destination_dialog.h"
 #include "setup/resources.h"
+#include "setup/wizard.h"
 #include "setup/tests/setup_fixture.h"
 #include "ui/tests/win32_display.h"
 #include "ui/win32_backend.h"
@@ -237,6 +239,55 @@ TEST_F(ScreenTest, PreparingWindow) {
     for (int x = 2; x < 34; ++x)
       if (shot.ColorAt(origin.x + x, origin.y + y) == 0xE04010u) animation = true;
   EXPECT_TRUE(animation);
+}
+
+BOOL CALLBACK FindHint(HWND w, LPARAM found) {
+  char cls[16] = {}, text[32] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  GetWindowTextA(w, text, sizeof text);
+  if (lstrcmpiA(cls, "EDIT") == 0 && std::string(text).rfind("Double click", 0) == 0) {
+    *reinterpret_cast<HWND*>(found) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+TEST_F(ScreenTest, DestinationHintWrapsAtItsFrame) {
+  MainScreen& m = ui::App().CreateForm<MainScreen>(std::vector<std::string>{});
+  auto* forms = static_cast<WizardForms*>(&CreateWizardForms(m));
+  m.Wizard = forms;
+  forms->Dialog->Show();
+  Settle(300);
+  HWND dialog = FindWindowA("ZubForm", "Select Directory");
+  ASSERT_NE(dialog, nullptr);
+  HWND hint = nullptr;
+  EnumChildWindows(dialog, FindHint, reinterpret_cast<LPARAM>(&hint));
+  ASSERT_NE(hint, nullptr);
+
+  RECT frame{};
+  SendMessageA(hint, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&frame));
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(hint)) + 1, '\0');
+  text.resize(static_cast<size_t>(GetWindowTextA(hint, &text[0], static_cast<int>(text.size()))));
+  HDC dc = GetDC(hint);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(hint, WM_GETFONT, 0, 0)));
+  int lines = static_cast<int>(SendMessageA(hint, EM_GETLINECOUNT, 0, 0));
+  std::string shown;
+  for (int i = 0; i < lines; ++i) {
+    size_t start = static_cast<size_t>(SendMessageA(hint, EM_LINEINDEX, static_cast<WPARAM>(i), 0));
+    size_t length = static_cast<size_t>(SendMessageA(hint, EM_LINELENGTH, start, 0));
+    std::string line = text.substr(start, length);
+    shown += line;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &extent);
+    EXPECT_LE(extent.cx, frame.right - frame.left) << "cut off at the right edge: " << line;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(hint, dc);
+  // Nothing is lost to the wrapping.
+  for (const char* word : {"folder", "bellow.", "automaticaly", "created."})
+    EXPECT_NE(shown.find(word), std::string::npos) << word;
+  forms->Dialog->Hide();
 }
 
 }  // namespace
