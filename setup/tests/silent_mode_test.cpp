@@ -128,7 +128,9 @@ TEST(SilentBoxes, AnswersEveryBoxByTheRule) {
     std::string value;
     EXPECT_EQ(source.Answer(box, value), c.Expected) << c.Text;
     // The expectation covers one box only.
-    if (c.Kind == ui::BoxKind::Confirm) EXPECT_EQ(source.Answer(box, value), ui::BoxAnswer::Yes) << c.Text;
+    if (c.Kind == ui::BoxKind::Confirm) {
+      EXPECT_EQ(source.Answer(box, value), ui::BoxAnswer::Yes) << c.Text;
+    }
   }
 }
 
