@@ -8,7 +8,7 @@ namespace zub {
 
 using namespace ui;
 
-DestinationDialog::DestinationDialog(MainScreen& mainScreen) : TForm(), main_(mainScreen) {
+DestinationDialog::DestinationDialog(MainScreen& mainScreen) : main_(mainScreen) {
   SetCaption("Select Directory");
   SetBorderStyle(TFormBorderStyle::Dialog);
   SetStayOnTop(true);
@@ -21,7 +21,7 @@ DestinationDialog::DestinationDialog(MainScreen& mainScreen) : TForm(), main_(ma
   hintText.SetColor(clBtnFace);
   hintText.SetReadOnly(true);
   hintText.Lines.Assign({"Double click on directory to open folder or type ", "directory location in box bellow.", "",
-                      "if directory does not exists it will automaticaly be", "created."});
+                         "if directory does not exists it will automaticaly be", "created."});
 
   locationCaption.SetBounds(6, 94, 0, 0);
   locationCaption.SetCaption("File Location");

@@ -85,7 +85,7 @@ void ApplyLook(ShadowLabel& label, const HeaderLook& look) {
 
 // ---- the form ----
 
-MainScreen::MainScreen(std::vector<std::string> args) : TForm(), args_(std::move(args)) {
+MainScreen::MainScreen(std::vector<std::string> args) : args_(std::move(args)) {
   SetCaption("Zub 32Bit Installer");
   SetBorderStyle(TFormBorderStyle::None);
   SetNoBorderIcons(true);
@@ -224,7 +224,7 @@ void MainScreen::FormResize() {
   programIcon.SetTop(8);
   background.SetBounds(0, 0, ClientWidth(), ClientHeight());
   copyrightLine.SetBounds(0, background.Height() - copyrightLine.Height() - 10, background.Width(),
-                            copyrightLine.Height());
+                          copyrightLine.Height());
   header.SetTop(1);
   secondHeader.SetTop(header.Top() + header.Height() + 2);
 }

@@ -109,7 +109,6 @@ class MainScreen : public ui::TForm {
   // A distribution file found in the command-line directory; only these are
   // deleted from it at the end.
   void NoteDistributionFile(const std::string& path);
-  const std::vector<std::string>& DistributionFiles() const { return distributionFiles_; }
 
   // ---- seams for tests ----
   // The Windows directory (GetWindowsDir).

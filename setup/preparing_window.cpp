@@ -15,7 +15,7 @@ namespace zub {
 
 using namespace ui;
 
-PreparingWindow::PreparingWindow(MainScreen& mainScreen) : TForm(), main_(mainScreen) {
+PreparingWindow::PreparingWindow(MainScreen& mainScreen) : main_(mainScreen) {
   SetCaption("Preparing Zub Setup");
   SetBorderStyle(TFormBorderStyle::ToolWindow);
   SetNoBorderIcons(true);
@@ -86,7 +86,7 @@ void PreparingWindow::FormShow() {
   caption.ActiveText = main_.header.Font().Color;
   SetCaptionPainter(caption);
   App().ProcessMessages();
-  PictureShown = false;
+  pictureShown_ = false;
   startTimer.SetEnabled(true);
 }
 
@@ -147,14 +147,14 @@ void PreparingWindow::CheckFile(std::string& path, TCProcessMode mode) {
   gauge.AddProgress(1);
   App().ProcessMessages();
   const InstallSettings* settings = main_.InstallSettings.get();
-  if (settings && !settings->BitmapFile.empty() && !PictureShown &&
+  if (settings && !settings->BitmapFile.empty() && !pictureShown_ &&
       FileSys().FileExists(main_.WorkDir + "\\" + settings->BitmapFile))
     ShowPicture();
 }
 
 void PreparingWindow::ShowPicture() {
   const InstallSettings& settings = *main_.InstallSettings;
-  PictureShown = true;
+  pictureShown_ = true;
   main_.animatedPicture.SetVisible(false);
   main_.stillPicture.SetVisible(false);
   std::string path = main_.WorkDir + "\\" + settings.BitmapFile;

@@ -27,7 +27,6 @@ class PreparingWindow : public ui::TForm {
   TSegSetReader segReader;
 
   std::string DiskFileName;
-  bool PictureShown = false;
 
   void FormShow();
   void StartTimerTick();
@@ -39,6 +38,7 @@ class PreparingWindow : public ui::TForm {
 
  private:
   void ShowPicture();
+  bool pictureShown_ = false;
   MainScreen& main_;
 };
 

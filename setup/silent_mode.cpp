@@ -204,7 +204,8 @@ ui::BoxAnswer SilentAnswerSource::Answer(const ui::BoxRecord& box, std::string& 
     case ui::BoxKind::Message:
       break;
   }
-  std::string line = std::string("box ") + ui::BoxKindName(box.Kind) + " \"" + box.Text + "\" -> " + ui::BoxAnswerName(answer);
+  std::string line =
+      std::string("box ") + ui::BoxKindName(box.Kind) + " \"" + box.Text + "\" -> " + ui::BoxAnswerName(answer);
   if (box.Kind == ui::BoxKind::InputBox) line += " (value \"" + value + "\")";
   log_.Line(line);
   return answer;
@@ -246,8 +247,9 @@ class SilentUser : public WizardUser {
   }
 
   bool Workstation(bool preselected) override {
-    bool workstation = a_.InstallType == InstallTypeAnswer::Preselected ? preselected
-                                                                         : a_.InstallType == InstallTypeAnswer::Workstation;
+    bool workstation = a_.InstallType == InstallTypeAnswer::Preselected
+                           ? preselected
+                           : a_.InstallType == InstallTypeAnswer::Workstation;
     log_.Line(std::string("install type: ") + (workstation ? "workstation" : "full"));
     return workstation;
   }
@@ -268,8 +270,8 @@ class SilentUser : public WizardUser {
       chosen = FinishChoice::Return;
     }
     log_.Line(std::string("finish: ") + (chosen == FinishChoice::Launch   ? "launch"
-                                        : chosen == FinishChoice::Reboot ? "reboot"
-                                                                         : "return"));
+                                         : chosen == FinishChoice::Reboot ? "reboot"
+                                                                          : "return"));
     return chosen;
   }
 
@@ -380,8 +382,8 @@ int RunSilentSetup(const SetupCommandLine& commandLine, const std::function<void
       };
       auto runner = wizard->Runner;
       wizard->Runner = [&, runner](InstallSettings& settings, const WizardChoices& choices, const InstallPaths& paths,
-                                  const std::string& title, const InstallView& view, zub::Dialogs& dialogs,
-                                  zub::Application& app) {
+                                   const std::string& title, const InstallView& view, zub::Dialogs& dialogs,
+                                   zub::Application& app) {
         log.Line("install: destination \"" + choices.Destination + "\"");
         InstallView logged = view;
         logged.SetStatus = [&log, f = view.SetStatus](const std::string& t) {

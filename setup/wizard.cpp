@@ -46,7 +46,7 @@ void Picture(TImage& image, int left, int top, TPicture picture) {
 
 }  // namespace
 
-InstallWizard::InstallWizard(MainScreen& mainScreen, DestinationDialog& dialog) : TForm(), main_(mainScreen), dialog_(dialog) {
+InstallWizard::InstallWizard(MainScreen& mainScreen, DestinationDialog& dialog) : main_(mainScreen), dialog_(dialog) {
   SetCaption("Zub32 - Setup");
   SetBorderStyle(TFormBorderStyle::ToolWindow);
   SetPosition(TPosition::ScreenCenter);
@@ -75,10 +75,10 @@ InstallWizard::InstallWizard(MainScreen& mainScreen, DestinationDialog& dialog) 
   warningText.SetReadOnly(true);
   warningText.SetWordWrap(false);
   warningText.Lines.Assign({"", "It is strongly recommended that you exit all windows programs",
-                      "before running this Setup program.", "",
-                      "Click Cancel to quit Setup and then close any programs you have",
-                      "running ( Re-Boot if Necessary ). Click Next continue with Setup", "Program.", "", "", "",
-                      "", "", "", "", ""});
+                            "before running this Setup program.", "",
+                            "Click Cancel to quit Setup and then close any programs you have",
+                            "running ( Re-Boot if Necessary ). Click Next continue with Setup", "Program.", "", "", "",
+                            "", "", "", "", ""});
 
   // ---- 1: licence ----
   licenceHint.SetBounds(8, 4, 417, 13);
@@ -110,9 +110,9 @@ InstallWizard::InstallWizard(MainScreen& mainScreen, DestinationDialog& dialog) 
   destinationText.SetReadOnly(true);
   destinationText.SetWordWrap(false);
   destinationText.Lines.Assign({"Setup will now install Software into the following directory", "",
-                      "To install to this directory, click next.", "",
-                      "To install to different directory, click browse and select ", "another", "directory.", "",
-                      "you can choose not to install by clicking cancel."});
+                                "To install to this directory, click next.", "",
+                                "To install to different directory, click browse and select ", "another", "directory.", "",
+                                "you can choose not to install by clicking cancel."});
   destinationFrame.SetBounds(64, 150, 362, 60);
   destinationFrame.SetCaption(" Destination  Directory ");
   destinationLabel.SetBounds(10, 24, 0, 0);
@@ -228,7 +228,7 @@ void InstallWizard::FormShow() {
     fullInstall.SetChecked(true);
 
   destinationLabel.SetCaption(s.AddToProgramFiles ? IncludeTrailingBackslash(main_.ProgramFilesDir()) + s.InstallDir
-                                        : main_.RootDir + s.InstallDir);
+                                                  : main_.RootDir + s.InstallDir);
 
   Update();
   main_.Update();
@@ -363,7 +363,8 @@ void InstallWizard::BrowseClick() {
   if (dialog_.ShowModal() != mrOk) return;
   std::string chosen = dialog_.locationEdit.Text();
   if (chosen == remembered) return;
-  if (SetupBoxes().Confirm("Create New Directory for Installation [" + chosen + "] ?")) destinationLabel.SetCaption(chosen);
+  if (SetupBoxes().Confirm("Create New Directory for Installation [" + chosen + "] ?"))
+    destinationLabel.SetCaption(chosen);
 }
 
 WizardChoices InstallWizard::Choices() const {
@@ -373,8 +374,10 @@ WizardChoices InstallWizard::Choices() const {
   c.ProgramFolder = programFolderLabel.Caption();
   c.FolderStartMenu = folderInStartMenu.Checked();
   c.FolderDesktop = folderOnDesktop.Checked();
-  for (int i = 0; i < desktopShortcuts.Items.Count(); ++i) c.DesktopShortcuts.push_back({desktopShortcuts.Items[i], desktopShortcuts.Checked(i)});
-  for (int i = 0; i < startMenuShortcuts.Items.Count(); ++i) c.StartMenuShortcuts.push_back({startMenuShortcuts.Items[i], startMenuShortcuts.Checked(i)});
+  for (int i = 0; i < desktopShortcuts.Items.Count(); ++i)
+    c.DesktopShortcuts.push_back({desktopShortcuts.Items[i], desktopShortcuts.Checked(i)});
+  for (int i = 0; i < startMenuShortcuts.Items.Count(); ++i)
+    c.StartMenuShortcuts.push_back({startMenuShortcuts.Items[i], startMenuShortcuts.Checked(i)});
   c.LaunchSelected = launchChoice.Checked();
   return c;
 }

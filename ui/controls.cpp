@@ -47,12 +47,6 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   Changed();
 }
 
-void TControl::SetFontName(const std::string& name) {
-  TFont f = Font();
-  f.Name = name;
-  SetFont(f);
-}
-
 void TControl::SetFontSize(int points) {
   TFont f = Font();
   f.Size = points;
@@ -63,12 +57,6 @@ void TControl::SetFontColor(TColor color) {
   TFont f = Font();
   f.Color = color;
   SetFont(f);
-}
-
-bool TControl::Showing() const {
-  for (const TControl* c = this; c; c = c->parent_)
-    if (!c->Visible()) return false;
-  return true;
 }
 
 void TControl::Repaint() {
@@ -260,16 +248,6 @@ void TStrings::Clear() {
 
 void TStrings::Assign(std::vector<std::string> lines) {
   lines_ = std::move(lines);
-  if (changed_) changed_();
-}
-
-void TStrings::Set(int i, const std::string& line) {
-  lines_.at(i) = line;
-  if (changed_) changed_();
-}
-
-void TStrings::Delete(int i) {
-  lines_.erase(lines_.begin() + i);
   if (changed_) changed_();
 }
 

@@ -109,15 +109,11 @@ class TControl {
   ZUB_UI_PROPERTY(TFont, Font, TFont())
   ZUB_UI_PROPERTY(TColor, Color, clBtnFace)
   ZUB_UI_PROPERTY(TCursor, Cursor, TCursor::Default)
-  ZUB_UI_PROPERTY(std::string, Hint, "")
 
   void SetBounds(int left, int top, int width, int height);
   // Font parts, each a change of its own.
-  void SetFontName(const std::string& name);
   void SetFontSize(int points);
   void SetFontColor(TColor color);
-  // Visible and every parent up to the form visible.
-  bool Showing() const;
 
   // Repaints the control at once.
   void Repaint();
@@ -192,7 +188,6 @@ class TImage : public TControl {
   explicit TImage(TContainer* parent);
   ZUB_UI_PROPERTY(bool, AutoSize, false)
   ZUB_UI_PROPERTY(bool, Stretch, false)
-  ZUB_UI_PROPERTY(bool, Center, false)
   ZUB_UI_PROPERTY(bool, Transparent, false)
 
   const TPicture& Picture() const { return picture_; }
@@ -220,7 +215,6 @@ class AnimatedImage : public TControl {
   const TPicture& Image() const { return image_; }
   void LoadFromFile(const std::string& path);
   void SetImage(TPicture picture);
-  bool Animate() const { return animate_; }
   void SetAnimate(bool on);
   int FrameIndex() const { return frame_; }
   void SetFrameIndex(int index);
@@ -275,9 +269,6 @@ class GradientFill : public TControl {
   ZUB_UI_PROPERTY(TColor, StartColor, clBlue)
   ZUB_UI_PROPERTY(TColor, EndColor, clBlack)
   ZUB_UI_PROPERTY(int, Steps, 255)
-  // Stretches over the whole client area of its parent.
-  ZUB_UI_PROPERTY(bool, AlignClient, true)
-  std::vector<ColorBand> Bands() const { return GradientBands(Height(), StartColor(), EndColor(), Steps()); }
 };
 
 enum class TBevelShape { Box, Frame, TopLine, BottomLine, LeftLine, RightLine };
@@ -354,8 +345,6 @@ class TStrings {
   void Add(const std::string& line);
   void Clear();
   void Assign(std::vector<std::string> lines);
-  void Set(int i, const std::string& line);
-  void Delete(int i);
   // Lines joined with CR LF, as the platform's Text property.
   std::string Text() const;
   // Splits at CR LF, LF or CR.

@@ -72,7 +72,6 @@ class TDriveComboBox : public TComboBox {
   void SetDrive(char letter);
   // Binds the list: from now on the selector follows the list's drive.
   void SetDirList(TDirectoryListBox* list);
-  TDirectoryListBox* DirList() const { return list_; }
 
  private:
   friend class TDirectoryListBox;

@@ -37,9 +37,7 @@ TForm::TForm() : TContainer(nullptr) {
   SetVisible(false);
 }
 
-TForm::~TForm() {
-  if (OnDestroy) OnDestroy();
-}
+TForm::~TForm() = default;
 
 void TForm::SetBorderStyle(TFormBorderStyle s) {
   borderStyle_ = s;
@@ -75,7 +73,6 @@ void TForm::SetCaptionPainter(const GradientCaption& c) {
 
 int TForm::ShowModal() {
   modalResult_ = mrNone;
-  closeRequested_ = false;
   return App().GetBackend().ShowModal(*this);
 }
 
@@ -87,7 +84,6 @@ void TForm::Close() {
   if (modal_) {
     // The modal loop runs OnClose when it sees the result.
     if (modalResult_ == mrNone) modalResult_ = mrCancel;
-    closeRequested_ = true;
     return;
   }
   TCloseAction action = DoClose();

@@ -98,7 +98,6 @@ class TForm : public TContainer {
   std::function<void()> OnShow;
   std::function<void(TCloseAction&)> OnClose;
   std::function<void()> OnResize;
-  std::function<void()> OnDestroy;
 
   // Shows the form modally; returns its ModalResult.
   int ShowModal();
@@ -109,7 +108,6 @@ class TForm : public TContainer {
   void Close();
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int r) { modalResult_ = r; }
-  bool Modal() const { return modal_; }
   // Paints pending changes now.
   void Update();
 
@@ -120,8 +118,6 @@ class TForm : public TContainer {
   // Runs OnClose; returns the action taken.
   TCloseAction DoClose();
   void SetModal(bool on) { modal_ = on; }
-  bool CloseRequested() const { return closeRequested_; }
-  void ClearCloseRequest() { closeRequested_ = false; }
 
  private:
   TFormBorderStyle borderStyle_ = TFormBorderStyle::Sizeable;
@@ -132,7 +128,6 @@ class TForm : public TContainer {
   GradientCaption caption_;
   int modalResult_ = mrNone;
   bool modal_ = false;
-  bool closeRequested_ = false;
 };
 
 }  // namespace zub::ui

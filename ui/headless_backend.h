@@ -34,12 +34,6 @@ class HeadlessBackend : public Backend {
   // Called on every ProcessMessages, with the number of the call (from 1).
   // This is where a test plays the user during long work.
   std::function<void(int)> OnProcessMessages;
-  int ProcessMessagesCount() const { return pumps_; }
-  // Loops stop with EHeadlessStall after this much virtual time with nothing to do.
-  void SetScreenSize(int width, int height) {
-    screenWidth_ = width;
-    screenHeight_ = height;
-  }
 
   // Backend
   void AttachForm(TForm& form) override;

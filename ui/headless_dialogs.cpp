@@ -81,7 +81,6 @@ BoxAnswer HeadlessDialogs::Ask(BoxKind kind, const std::string& caption, const s
     box.Value = *value;
   }
   record_.push_back(box);
-  if (OnBox) OnBox(box);
   return answer;
 }
 

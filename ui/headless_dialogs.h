@@ -70,9 +70,6 @@ class HeadlessDialogs : public Dialogs {
   // The source is not owned; nullptr means default answers.
   void SetAnswerSource(AnswerSource* source) { source_ = source; }
   const std::vector<BoxRecord>& Record() const { return record_; }
-  void ClearRecord() { record_.clear(); }
-  // Called after every box with its record (the silent mode's log).
-  std::function<void(const BoxRecord&)> OnBox;
 
   void ShowMessage(const std::string& text) override;
   bool Confirm(const std::string& text) override;

@@ -250,7 +250,8 @@ class GraphicPeer : public ControlPeer {
 
  private:
   RECT Bounds() const {
-    return RECT{control_.Left(), control_.Top(), control_.Left() + control_.Width(), control_.Top() + control_.Height()};
+    return RECT{control_.Left(), control_.Top(), control_.Left() + control_.Width(),
+                control_.Top() + control_.Height()};
   }
   TControl& control_;
   RECT last_;

@@ -36,7 +36,7 @@ LRESULT CALLBACK RelabelButtons(int code, WPARAM wp, LPARAM lp) {
 
 class InputForm : public TForm {
  public:
-  InputForm(const std::string& caption, const std::string& prompt, const std::string& value) : TForm() {
+  InputForm(const std::string& caption, const std::string& prompt, const std::string& value) {
     SetCaption(caption);
     SetBorderStyle(TFormBorderStyle::Dialog);
     SetPosition(TPosition::ScreenCenter);

@@ -184,7 +184,7 @@ void PaintShadowText(HDC dc, const TLabel& label, RECT box) {
   SelectObject(dc, old);
 }
 
-void PaintPictureFrame(HDC dc, const TPicture& picture, int frame, const RECT& dest, bool stretch, bool center) {
+void PaintPictureFrame(HDC dc, const TPicture& picture, int frame, const RECT& dest, bool stretch) {
   if (picture.Empty()) return;
   const TPictureData& data = *picture.Data();
   frame = std::clamp(frame, 0, picture.FrameCount() - 1);
@@ -207,19 +207,11 @@ void PaintPictureFrame(HDC dc, const TPicture& picture, int frame, const RECT& d
   }
   HDC mem = CreateCompatibleDC(dc);
   HGDIOBJ old = SelectObject(mem, bmp);
-  int dw = dest.right - dest.left, dh = dest.bottom - dest.top;
-  int x = dest.left, y = dest.top, w = data.Width, h = data.Height;
-  if (stretch) {
-    w = dw;
-    h = dh;
-  } else if (center) {
-    x += (dw - w) / 2;
-    y += (dh - h) / 2;
-  }
+  int w = stretch ? dest.right - dest.left : data.Width, h = stretch ? dest.bottom - dest.top : data.Height;
   int saved = SaveDC(dc);
   IntersectClipRect(dc, dest.left, dest.top, dest.right, dest.bottom);
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  AlphaBlend(dc, x, y, w, h, mem, 0, 0, data.Width, data.Height, blend);
+  AlphaBlend(dc, dest.left, dest.top, w, h, mem, 0, 0, data.Width, data.Height, blend);
   RestoreDC(dc, saved);
   SelectObject(mem, old);
   DeleteDC(mem);
@@ -263,9 +255,9 @@ void PaintGraphicControl(HDC dc, const TControl& c) {
   } else if (auto* label = dynamic_cast<const TLabel*>(&c)) {
     PaintShadowText(dc, *label, box);
   } else if (auto* image = dynamic_cast<const TImage*>(&c)) {
-    PaintPictureFrame(dc, image->Picture(), 0, box, image->Stretch(), image->Center());
+    PaintPictureFrame(dc, image->Picture(), 0, box, image->Stretch());
   } else if (auto* gif = dynamic_cast<const AnimatedImage*>(&c)) {
-    PaintPictureFrame(dc, gif->Image(), gif->FrameIndex(), box, gif->Stretch(), false);
+    PaintPictureFrame(dc, gif->Image(), gif->FrameIndex(), box, gif->Stretch());
   } else if (auto* gauge = dynamic_cast<const PercentGauge*>(&c)) {
     PaintGauge(dc, *gauge, box);
   } else if (auto* bevel = dynamic_cast<const TBevel*>(&c)) {
@@ -502,7 +494,7 @@ void PaintFlatButton(const DRAWITEMSTRUCT& item, const FlatButton& button, bool 
   int midY = (r.top + r.bottom) / 2 + shift;
   if (glyphW) {
     RECT g{x, midY - glyphH / 2, x + glyphW, midY - glyphH / 2 + glyphH};
-    PaintPictureFrame(dc, disabled ? GreyedGlyph(glyph) : glyph, 0, g, false, false);
+    PaintPictureFrame(dc, disabled ? GreyedGlyph(glyph) : glyph, 0, g, false);
   }
   RECT text{x + glyphW + spacing, r.top + shift, r.right, r.bottom + shift};
   SetBkMode(dc, TRANSPARENT);

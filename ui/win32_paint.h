@@ -23,7 +23,7 @@ void PaintContainerBackground(HDC dc, const TContainer& container, const RECT& c
 
 void PaintGradientBands(HDC dc, const RECT& area, const GradientFill& fill);
 void PaintShadowText(HDC dc, const TLabel& label, RECT box);
-void PaintPictureFrame(HDC dc, const TPicture& picture, int frame, const RECT& dest, bool stretch, bool center);
+void PaintPictureFrame(HDC dc, const TPicture& picture, int frame, const RECT& dest, bool stretch);
 void PaintGauge(HDC dc, const PercentGauge& gauge, const RECT& box);
 // A raised or lowered edge `width` pixels wide just inside box; box shrinks by it.
 void PaintBevel(HDC dc, RECT& box, TBevelCut cut, int width);

@@ -1,6 +1,7 @@
 // The main screen, the preparing window and the destination dialog on real
-// windows: pixels and window contents read back from the screen. Needs a display (run under Xvfb, see gui_screens.sh); skips
-// without one. With ZUB_SCREENSHOT_DIR set, the screens are saved there as BMP.
+// windows: pixels and window contents read back from the screen. Needs a
+// display (run under Xvfb, see gui_screens.sh); skips without one. With
+// ZUB_SCREENSHOT_DIR set, the screens are saved there as BMP.
 #include <gtest/gtest.h>
 #include <windows.h>
 

@@ -111,7 +111,8 @@ TEST(SilentBoxes, AnswersEveryBoxByTheRule) {
       {ui::BoxKind::Confirm, "File Already Exists (a.txt). Overwrite?", false, false, ui::BoxAnswer::Yes},
       {ui::BoxKind::Confirm, "Create New Directory for Installation [C:\\x] ?", false, false, ui::BoxAnswer::Yes},
       {ui::BoxKind::Message, "Please Insert Disk #2 into Floppy Drive.", false, true, ui::BoxAnswer::Ok},
-      {ui::BoxKind::ErrorOkCancel, "Unable to locate \"disk.002\" on this segment!", false, true, ui::BoxAnswer::Cancel},
+      {ui::BoxKind::ErrorOkCancel, "Unable to locate \"disk.002\" on this segment!", false, true,
+       ui::BoxAnswer::Cancel},
       {ui::BoxKind::InputBox, "Directory Path:", false, true, ui::BoxAnswer::Cancel},
       {ui::BoxKind::WarningNoAbort, "Abort Setup Process ?", false, true, ui::BoxAnswer::No},
       {ui::BoxKind::Exception, "Input/output error", false, true, ui::BoxAnswer::Ok},
@@ -308,7 +309,8 @@ TEST_F(SilentRunTest, ExitCodesDoNotHangOnTheWordsOfABox) {
         m.Texts = copy;
       });
       EXPECT_EQ(r.Code, ExitCodeOf(e.Result));
-      if (NativeFileSys().FileExists(destination + "\\readme.txt")) NativeFileSys().Delete(destination + "\\readme.txt");
+      if (NativeFileSys().FileExists(destination + "\\readme.txt"))
+        NativeFileSys().Delete(destination + "\\readme.txt");
     }
   }
 }

@@ -95,7 +95,8 @@ TEST_P(BrowseAnswers, QuestionAndOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Wizard, BrowseAnswers,
-    ::testing::Values(AnswerCase{"CaseOnlyChangeAsksYes", "c:\\program files\\app", true, ui::BoxAnswer::Yes, true, true},
+    ::testing::Values(AnswerCase{"CaseOnlyChangeAsksYes", "c:\\program files\\app", true, ui::BoxAnswer::Yes, true,
+                                 true},
                       AnswerCase{"NewPathYes", "D:\\Games\\Zub", true, ui::BoxAnswer::Yes, true, true},
                       AnswerCase{"NewPathNo", "D:\\Games\\Zub", true, ui::BoxAnswer::No, true, false},
                       AnswerCase{"CancelAsksNothing", "D:\\Games\\Zub", false, ui::BoxAnswer::Yes, false, false}),

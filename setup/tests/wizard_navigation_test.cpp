@@ -55,7 +55,8 @@ TEST_P(Navigation, PagesAndButtonsAfterEachPress) {
   });
   EXPECT_EQ(start, c.Start);
   ASSERT_EQ(seen.size(), c.After.size());
-  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], c.After[i]) << "after press " << i + 1 << " '" << c.Presses[i] << "'";
+  for (size_t i = 0; i < seen.size(); ++i)
+    EXPECT_EQ(seen[i], c.After[i]) << "after press " << i + 1 << " '" << c.Presses[i] << "'";
 }
 
 const Seen W0{0, true, true, false};  // just opened: no page change yet, Back still enabled

@@ -32,7 +32,8 @@ TEST_F(WizardTest, SummaryAndListsAreRebuiltAndRetickedOnEachVisit) {
     firstSummary = z.summary.Lines.Lines();
     EXPECT_EQ(z.desktopShortcuts.Items.Lines(), (std::vector<std::string>{"Editor", "Both"}));
     EXPECT_EQ(z.startMenuShortcuts.Items.Lines(), (std::vector<std::string>{"Viewer", "Both"}));
-    EXPECT_TRUE(z.desktopShortcuts.Checked(0) && z.desktopShortcuts.Checked(1) && z.startMenuShortcuts.Checked(0) && z.startMenuShortcuts.Checked(1));
+    EXPECT_TRUE(z.desktopShortcuts.Checked(0) && z.desktopShortcuts.Checked(1) && z.startMenuShortcuts.Checked(0) &&
+                z.startMenuShortcuts.Checked(1));
     z.desktopShortcuts.SetChecked(1, false);
     z.startMenuShortcuts.SetChecked(0, false);
     // Back to the destination, change it, forward again.
@@ -201,7 +202,7 @@ TEST_F(WizardTest, InstallHandsTheChoicesToTheRun) {
   InstallPaths gotPaths;
   main->header.SetCaption("My Product");
   Wizard().Runner = [&](InstallSettings&, const WizardChoices& c, const InstallPaths& p, const std::string& t,
-                     const InstallView& view, zub::Dialogs&, zub::Application&) {
+                        const InstallView& view, zub::Dialogs&, zub::Application&) {
     ++runs;
     got = c;
     gotPaths = p;
@@ -260,7 +261,7 @@ TEST_F(WizardTest, CloseBoxDuringTheRunIsNoCancellationButARunThatInstalledNothi
     SetUp();
     Load("[Setup - Main]\r\nFolder=\r\n");
     Wizard().Runner = [&](InstallSettings&, const WizardChoices&, const InstallPaths&, const std::string&,
-                       const InstallView& view, zub::Dialogs&, zub::Application&) {
+                          const InstallView& view, zub::Dialogs&, zub::Application&) {
       Wizard().Close();  // the close box while the run works
       if (outcome != InstallOutcome::Failed) view.Close();
       return outcome;

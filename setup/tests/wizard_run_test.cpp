@@ -65,7 +65,8 @@ const char kRestart[] =
 INSTANTIATE_TEST_SUITE_P(Wizard, WizardRun,
                          ::testing::Values(RunCase{"Cancel", "C", kCanceled, 0, SetupResult::Cancelled},
                                            RunCase{"DeclineLicence", "ND", kCanceled, 0, SetupResult::Cancelled},
-                                           RunCase{"CloseBoxOnDestination", "NAX", kCanceled, 0, SetupResult::Cancelled},
+                                           RunCase{"CloseBoxOnDestination", "NAX", kCanceled, 0,
+                                                   SetupResult::Cancelled},
                                            RunCase{"InstallWithRestart", "NANI", kRestart, 1, SetupResult::Installed}),
                          [](const auto& info) { return std::string(info.param.Name); });
 

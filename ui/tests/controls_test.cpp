@@ -18,7 +18,6 @@ using testing::HeadlessTest;
 
 class Sample : public TForm {
  public:
-  Sample() : TForm() {}
   TPanel panel{this};
   TRadioButton A{&panel}, B{&panel};
   TRadioButton Other{this};

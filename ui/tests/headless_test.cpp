@@ -10,7 +10,6 @@ using testing::HeadlessTest;
 
 class TwoTimers : public TForm {
  public:
-  TwoTimers() : TForm() {}
   TTimer Slow{300};
   TTimer Fast{100};
   std::vector<std::pair<std::string, int64_t>> Log;

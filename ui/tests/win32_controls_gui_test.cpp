@@ -17,7 +17,7 @@ namespace {
 
 class ControlsForm : public TForm {
  public:
-  ControlsForm() : TForm() {
+  ControlsForm() {
     SetCaption("Owner Drawn");
     SetBorderStyle(TFormBorderStyle::ToolWindow);
     SetClientSize(300, 200);
