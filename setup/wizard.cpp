@@ -480,9 +480,7 @@ InstallWizard::WalkEnd InstallWizard::Walk(WizardUser& user) {
 }
 
 void InstallWizard::Tick(CheckListBox& list, const std::vector<CheckedItem>& items) {
-  for (int i = 0; i < list.Items.Count(); ++i)
-    for (const CheckedItem& item : items)
-      if (item.Text == list.Items[i]) list.SetChecked(i, item.Checked);
+  for (int i = 0; i < list.Items.Count() && i < static_cast<int>(items.size()); ++i) list.SetChecked(i, items[i].Checked);
 }
 
 // ---- the hook ----

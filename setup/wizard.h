@@ -159,7 +159,7 @@ class InstallWizard : public ui::TForm {
   void BuildSummaryAndLists();
   void Cancelled();
   InstallView MakeView();
-  // Sets the ticks of the list's items that items names.
+  // Ticks the list's items as items (the same items, in the same order) says.
   static void Tick(ui::CheckListBox& list, const std::vector<CheckedItem>& items);
   MainScreen& main_;
   DestinationDialog& dialog_;
