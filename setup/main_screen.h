@@ -92,6 +92,7 @@ class MainScreen : public ui::TForm {
   // ---- how the run ends ----
   // The first end recorded is the outcome: a failure that follows the user's
   // Abort is its consequence, a cancellation after a failure changes nothing.
+
   // Nothing has ended the run yet: the expansion may go on, the wizard may come.
   bool Running() const { return !ended_; }
   // The outcome so far; a run that nothing ended counts as cancelled.
