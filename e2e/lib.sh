@@ -1,7 +1,12 @@
-# Shared helpers of the end-to-end runs (scripts/demo-install, e2e/*.sh).
-# tools: Xvfb=xvfb lnkinfo=liblnk-utils
-# Sourced; expects ZUB_ROOT (the checkout), ZUB_WIN_BUILD (a Windows build
-# tree with setup/install.exe and demo/demo.exe), ZUB_WINARCH and ZUB_ZUB.
+# shellcheck shell=bash
+# Shared helpers of the end-to-end runs (scripts/demo-install, e2e/*.sh,
+# faults/*.sh): Wine prefixes holding a distribution, and what an
+# installation left in one.
+# tools: lnkinfo=liblnk-utils
+# Sourced; expects ZUB_WIN_BUILD (a Windows build tree with setup/install.exe
+# and demo/demo.exe), ZUB_WINARCH and ZUB_ZUB (see zub_build_trees).
+# shellcheck source=../scripts/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 
 zub_wine() { "$ZUB_ROOT/scripts/wine-run" --arch "$ZUB_WINARCH" --prefix "$ZUB_PREFIX" "$@"; }
 
@@ -54,7 +59,7 @@ zub_shell_answers() {
   [ -n "$ZUB_SHELL_DESKTOP" ] && [ -n "$ZUB_PROGRAM_FILES" ]
 }
 
-zub_stop_prefix() { zub_wine --stop >/dev/null 2>&1 || true; }
+zub_stop_prefix() { [ -z "${ZUB_PREFIX:-}" ] || zub_wine --stop >/dev/null 2>&1 || true; }
 
 # Host path of a C: path inside the prefix, e.g. zub_host 'C:\windows'.
 zub_host() {
@@ -78,31 +83,6 @@ zub_place_dist() {
   mkdir -p "$ZUB_PREFIX/drive_c/$name"
   cp -r "$dist/." "$ZUB_PREFIX/drive_c/$name/"
   echo "C:\\$name"
-}
-
-# Starts Xvfb on a free display number and sets DISPLAY; ZUB_XVFB_PID holds its pid.
-zub_start_xvfb() {
-  local n
-  for n in $(seq 70 120); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    ZUB_XVFB_PID=$!
-    sleep 1
-    if kill -0 "$ZUB_XVFB_PID" 2>/dev/null; then
-      export DISPLAY=":$n"
-      return 0
-    fi
-  done
-  echo "no free display for Xvfb" >&2
-  return 1
-}
-
-zub_stop_xvfb() {
-  if [ -n "${ZUB_XVFB_PID:-}" ]; then
-    kill "$ZUB_XVFB_PID" 2>/dev/null || true
-    wait "$ZUB_XVFB_PID" 2>/dev/null || true
-    ZUB_XVFB_PID=
-  fi
 }
 
 # Prints what an installation left in the prefix. $1: the install directory

@@ -11,7 +11,9 @@ answers InstallType=full
 silent_run
 expect_eq "decline: exit code" 1 "$STATUS"
 check "decline: the log says the licence was declined" contains "$LOG" "licence declined"
-check "decline: completion message not shown" bash -c "! grep -q 'has be completed' '$LOG'"
+check "decline: declined in the wizard" contains "$LOG" "wizard shown"
+expect_eq "decline: the one box shown is the cancellation" 'box message "Your installation was canceled!" -> OK' \
+  "$(grep '^box' "$LOG")"
 check "decline: nothing installed" nothing_installed
 check "decline: work folder empty" work_folder_empty
 
@@ -33,7 +35,7 @@ answers Licence=accept
 silent_run
 expect_eq "missing segment: exit code" 2 "$STATUS"
 check "missing segment: asked for disk 2" contains "$LOG" "Please Insert Disk #2 into Floppy Drive."
-check "missing segment: no wizard" bash -c "! grep -q 'wizard shown' '$LOG'"
+check "missing segment: no wizard" lacks "$LOG" "wizard shown"
 check "missing segment: nothing installed" nothing_installed
 check "missing segment: work folder empty" work_folder_empty
 
@@ -47,7 +49,7 @@ answers Licence=accept
 silent_run
 expect_eq "damaged segment: exit code" 2 "$STATUS"
 check "damaged segment: Error Expanding Files!! in the log" contains "$LOG" "Error Expanding Files!!"
-check "damaged segment: no wizard" bash -c "! grep -q 'wizard shown' '$LOG'"
+check "damaged segment: no wizard" lacks "$LOG" "wizard shown"
 check "damaged segment: nothing installed" nothing_installed
 check "damaged segment: work folder empty" work_folder_empty
 finish

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# tools: Xvfb=xvfb xdotool=xdotool import=imagemagick
-# A whole GUI run under Xvfb driven by real clicks and key presses, with the
-# segments spread over directories as floppies would be: the program asks for
-# disk #2, the test supplies it and presses OK, and so on; then the wizard is
-# walked from the warning page to Install, the demo program starts, and the
-# completion message ends the run. Screenshots of every stage are kept in the
-# test's output directory.
+# tools: xdotool=xdotool import=imagemagick
+# A whole GUI run under Xvfb driven by real clicks, with the segments spread
+# over directories as floppies would be: the program asks for disk #2, the
+# test supplies it and clicks OK, and so on; then the wizard is walked from
+# the warning page to Install, the demo program starts, and the completion
+# message ends the run. Every control is found by its text in the program's
+# windows, every page by a control only it has. Screenshots of every stage
+# are kept in the test's output directory.
+E2E_XVFB=1
 . "$ZUB_ROOT/e2e/common.sh" "$1"
+. "$ZUB_ROOT/testing/gui.sh"
+GUI_WINE=(zub_wine)
+GUI_CONTROLS=$ZUB_WIN_BUILD/testing/window_controls.exe
+gui_fail() { fail "$@"; }
 shots=$T/screens
 rm -rf "$shots"
 mkdir -p "$shots"
-zub_start_xvfb || exit 1
+shot() { gui_shot "$shots/$1.png"; }
 
 # disk.001 stays with install.exe; every further segment waits in a "drive" of its own.
 D=$ZUB_PREFIX/drive_c/zubdist
@@ -25,80 +31,59 @@ done
 echo "segments moved away: ${segs[*]}"
 check "the demo set spans at least two more disks" test "${#segs[@]}" -ge 2
 
-shot() { import -window root "$shots/$1.png" 2>/dev/null || true; }
-wait_window() {  # wait_window NAME_REGEX [tries]: prints the window id
-  local w
-  for _ in $(seq "${2:-150}"); do
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-origin_of() {  # client origin of a window: its frame position plus frame and title bar
-  local geo
-  geo=$(xdotool getwindowgeometry "$1" | sed -n 's/ *Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
-  set -- $geo
-  ox=$(($1 + 3))
-  oy=$(($2 + 19))
-}
-press_ok() {  # click into the box, then Enter presses its default button
-  local geo
-  geo=$(xdotool getwindowgeometry "$1" | sed -n 's/ *Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
-  set -- $geo
-  xdotool mousemove $(($1 + 20)) $(($2 + 30)) click 1
-  sleep 0.3
-  xdotool key Return
-  sleep 1
-}
-click() {
-  xdotool mousemove $((ox + $1)) $((oy + $2)) click 1
-  sleep 0.8
-}
-
 zub_wine "$D/install.exe" 'C:\zubdist' >"$T/program.txt" 2>&1 &
 prog=$!
-sleep 3
-shot 01_main_screen
+zub_track "$prog"
+BOX='Zub - Setup'
 for n in "${segs[@]}"; do
-  box=$(wait_window '^Zub - Setup$') || { fail "no box asking for disk #$((10#$n))"; break; }
-  sleep 0.5
-  shot "02_insert_disk_$n"
-  echo "ok: a box is shown while disk.$n is missing"
+  disk=$((10#$n))
+  gui_wait "disk #$disk" "$BOX" "Please Insert Disk #$disk into Floppy Drive." || break
+  echo "ok: while disk.$n is missing the program asks for disk #$disk"
+  # Only the box: the preparing window beside it keeps turning its wheel.
+  gui_shot "$shots/01_insert_disk_$n.png" "$(gui_window_crop)"
   cp "$T/floppy$n/disk.$n" "$D/"
-  press_ok "$box"
-  for _ in $(seq 25); do [ -z "$(xdotool search --onlyvisible --name '^Zub - Setup$' 2>/dev/null)" ] && break; sleep 0.2; done
+  gui_click "disk #$disk: OK" "$BOX" OK || break
 done
-grep -q 'Please Insert Disk #2 into Floppy Drive.' "$shots"/../program.txt 2>/dev/null || true
 
-wiz=$(wait_window '^Zub32 - Setup$' 300) || fail "the wizard did not open"
-if [ -n "${wiz:-}" ]; then
-  sleep 1.5
-  origin_of "$wiz"
-  shot 03_wizard_warning
-  click 328 248; shot 04_licence
-  click 389 204; shot 05_destination
-  click 328 248; shot 06_folders
-  click 328 248; shot 07_install_type
-  click 328 248; shot 08_ready
-  click 394 248
-  sleep 1
-  shot 09_installing
+WIZ='Zub32 - Setup'
+# clicked | a control that only the next page shows | its screenshot
+steps=(
+  "&Next|Accept|03_licence"
+  "Accept|Browse|04_destination"
+  "&Next|Add Folder to Start Menu|05_folders"
+  "&Next|Full Install*|06_install_type"
+  "&Next|&Install|07_ready"
+)
+if gui_wait "the wizard's warning page" "$WIZ" '&Next'; then
+  xdotool mousemove 5 5
+  shot 02_wizard_warning
+  walked=1
+  for s in "${steps[@]}"; do
+    IFS='|' read -r button next name <<<"$s"
+    gui_click "$name: $button" "$WIZ" "$button" && gui_wait "$name" "$WIZ" "$next" || { walked=0; break; }
+    xdotool mousemove 5 5
+    shot "$name"
+    echo "ok: $button leads to the page with \"$next\""
+  done
+  [ "$walked" = 1 ] && gui_click "ready page: Install" "$WIZ" '&Install' &&
+    import -window root "$shots/08_installing.png" 2>/dev/null
 fi
-demo=$(wait_window '^Zub Demo$' 150) && { sleep 1; shot 10_demo_program; echo "ok: the installed demo program started"; } ||
-  fail "the demo program did not start"
-done_box=$(wait_window '^Zub - Setup$' 150)
-if [ -n "$done_box" ]; then
-  shot 11_completed
-  press_ok "$done_box"
+if gui_wait_window "the installed demo program" 'Zub Demo'; then
+  echo "ok: the installed demo program started"
+  shot 09_demo_program
 fi
-for _ in $(seq 50); do kill -0 "$prog" 2>/dev/null || break; sleep 0.2; done
-if kill -0 "$prog" 2>/dev/null; then
-  fail "install.exe still running after the completion message"
-else
+done='Your installation of  | Zub Demo 1.0 | has be completed. |  | Please Remove any floppies from drive.'
+if gui_wait "the completion message" "$BOX" "$done"; then
+  echo "ok: the completion message is shown"
+  shot 10_completed
+  gui_click "the completion message: OK" "$BOX" OK
+fi
+if zub_until 10 eval '! kill -0 "$prog" 2>/dev/null'; then
   status=0
   wait "$prog" || status=$?
   expect_eq "install.exe ends a completed GUI run with exit code 0" 0 "$status"
+else
+  fail "install.exe still running 10 s after the completion message"
 fi
 check "installed: demo.exe" test -n "$(zub_find_ci "$IDIR" demo.exe)"
 check "workstation install (preselected by the script): no data files" test -z "$(zub_find_ci "$IDIR" Data/words.txt)"

@@ -20,7 +20,9 @@ silent_run
 expect_eq "first install: exit code" 0 "$STATUS"
 lic=$(zub_find_ci "$IDIR" Data/settings.dat)
 printf 'changed by the user\r\n' >"$lic"
-printf 'changed too\r\n' >"$(zub_find_ci "$IDIR" readme.txt)"
+readme=$(zub_find_ci "$IDIR" readme.txt)
+cp "$readme" "$T/readme.first"
+printf 'changed too\r\n' >"$readme"
 SRC=$(zub_place_dist "$ZUB_DIST")
 answers Licence=accept InstallType=full Finish=return Overwrite=no
 silent_run
@@ -28,6 +30,6 @@ expect_eq "second install: exit code" 0 "$STATUS"
 check "second install: asked before overwriting settings.dat, answered No" \
   contains "$LOG" 'box confirm "File Already Exists (settings.dat). Overwrite?" -> No'
 expect_eq "second install: settings.dat kept" "changed by the user" "$(tr -d '\r' <"$lic")"
-check "second install: readme.txt has the payload again" bash -c "! grep -q 'changed too' '$(zub_find_ci "$IDIR" readme.txt)'"
+check "second install: readme.txt is the payload's again" cmp -s "$T/readme.first" "$readme"
 check "second install: work folder empty" work_folder_empty
 finish

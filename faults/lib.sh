@@ -1,41 +1,17 @@
-# Shared helpers of the fault tests (faults/test_*.sh). Sourced by each test
+# shellcheck shell=bash
+# Shared helpers of the fault tests (faults/test_*.sh): RAM disks, trees
+# compared, readers caught with a segment open. Sourced by each test with its
+# output directory as $1; expects ZUB_ROOT and ZUB_ZUB (the zub tool), and for
+# the Windows runs ZUB_WIN_BUILD and ZUB_WINARCH.
 # tools: mount=mount truncate=coreutils
-# with its output directory as $1; expects ZUB_ROOT and ZUB_ZUB (the zub tool),
-# and for the Windows runs ZUB_WIN_BUILD and ZUB_WINARCH.
-set -uo pipefail
-T=$1
-mkdir -p "$T"
-T=$(cd "$T" && pwd)
-FAULT_FAILS=0
 FAULT_MOUNTS=()
-
-fail() { echo "FAILED: $*"; FAULT_FAILS=$((FAULT_FAILS + 1)); }
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else fail "$what"; fi
-}
-expect_eq() {  # expect_eq DESCRIPTION EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then echo "ok: $1"; else fail "$1: expected [$2], got [$3]"; fi
-}
-# A behaviour that is wrong but not ours to change here: shown, reported by
-# scripts/test-faults, not counted as a failure. known_gap DESCRIPTION COMMAND...
-known_gap() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "KNOWN GAP: $what"; fi
-}
-contains() { grep -qF -- "$2" "$1"; }
-# next_line_matches FILE LINE REGEX: the line right after the first line that
-# is exactly LINE matches the extended REGEX.
-next_line_matches() { grep -A1 -m1 -xF -- "$2" "$1" | sed -n 2p | grep -qE -- "$3"; }
-lacks() { ! grep -qF -- "$2" "$1"; }
-is_empty_dir() { [ -d "$1" ] && [ -z "$(ls -A "$1")" ]; }
-finish() {
-  [ "$FAULT_FAILS" = 0 ] && echo "all checks passed" || echo "$FAULT_FAILS checks failed"
-  [ "$FAULT_FAILS" = 0 ]
-  exit $?
-}
+# shellcheck source=../scripts/lib.sh
+. "$ZUB_ROOT/scripts/lib.sh"
+# Registered first, so that it runs last: after the Wine session that may
+# hold files on a RAM disk has ended.
+zub_at_exit unmount_all
+# shellcheck source=../testing/checks.sh
+. "$ZUB_ROOT/testing/checks.sh" "$1"
 
 # ramdisk DIR KILOBYTES [ro]: a small RAM disk mounted on DIR for this test.
 ramdisk() {

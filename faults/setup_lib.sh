@@ -1,10 +1,9 @@
+# shellcheck shell=bash
 # Helpers of the install.exe fault tests: a small product packed by zub with
 # the Windows build's install.exe, installed silently under Wine in a fresh
-# prefix per case. Sourced after lib.sh.
-. "$ZUB_ROOT/e2e/lib.sh"
-trap 'unmount_all; zub_stop_prefix' EXIT
-
+# prefix per case (new_prefix NAME DIST, silent_run). Sourced after lib.sh.
 TITLE='Zub Fault 1.0'
+INSTALL_DIR='C:\Zub Fault'
 # make_dist OUT [INI_TARGET [REGISTRY_TARGET [BIG_KB]]]: packs the product;
 # its script writes one INI key and one registry value, and the line
 # $FAULT_AUTOEXEC into AUTOEXEC.BAT when it is set.
@@ -42,44 +41,23 @@ CFG
   "$ZUB_ZUB" pack "$p" -o "$out" --setup "$ZUB_WIN_BUILD/setup/install.exe" --quiet 2>/dev/null
 }
 
-# new_prefix NAME DIST: a fresh prefix holding a copy of DIST at C:\zubdist.
-new_prefix() {
-  [ -n "${ZUB_PREFIX:-}" ] && zub_stop_prefix
-  zub_fresh_prefix "$T/$1"
-  SRC=$(zub_place_dist "$2")
-  W=$ZUB_PREFIX/drive_c/windows
-}
+# fault_answers [DESTINATION]: every fault run accepts the licence and
+# installs in full into DESTINATION (default $INSTALL_DIR).
+fault_answers() { answers Licence=accept InstallType=full "Destination=${1:-$INSTALL_DIR}" Finish=return; }
 
-# silent_run [DESTINATION]: runs install.exe /SILENT from C:\zubdist; sets
-# STATUS and LOG (the log file, CR removed). silent_start starts it in the
-# background (RUN_PID), silent_wait waits for it.
-silent_start() {
-  local dest=${1:-'C:\Zub Fault'}
-  printf '[Answers]\r\nLicence=accept\r\nInstallType=full\r\nDestination=%s\r\nFinish=return\r\n' "$dest" \
-    >"$ZUB_PREFIX/drive_c/answers.ini"
-  LOG=$T/install.log
-  rm -f "$LOG" "$LOG.raw"
-  zub_wine "$ZUB_PREFIX/drive_c/zubdist/install.exe" /SILENT '/ANSWERS=C:\answers.ini' \
-    "/LOG=Z:${LOG//\//\\}.raw" "$SRC" &
-  RUN_PID=$!
-}
-silent_wait() {
-  STATUS=0
-  wait "$RUN_PID" || STATUS=$?
-  tr -d '\r' <"$LOG.raw" >"$LOG" 2>/dev/null
-  echo "install.exe exit $STATUS; log:"
-  sed 's/^/  | /' "$LOG"
-}
-silent_run() {
-  silent_start "$@"
-  silent_wait
-}
-
-# The work folder is gone or empty.
-work_folder_empty() {
-  local w
-  w=$(zub_find_ci "$W" temp/z)
-  [ -z "$w" ] || [ -z "$(ls -A "$w")" ]
+# control_run DIST: DIST installed in a fresh prefix with nothing in the way:
+# exit 0, the wizard shown, the completion message. It shows that the texts
+# the fault cases must not log are the ones this program does log, and that
+# the distribution itself is sound.
+control_run() {
+  echo "---- control: the same distribution with nothing in the way"
+  new_prefix prefix-control "$1"
+  fault_answers
+  silent_run
+  expect_eq "control: exit code 0 (installed)" 0 "$STATUS"
+  check "control: the wizard is shown" contains "$LOG" "wizard shown"
+  check "control: the completion message is shown" contains "$LOG" "has be completed"
+  check "control: readme.txt installed" test -f "$IDIR/readme.txt"
 }
 
 # map_drive LETTER DIR: DIR becomes drive LETTER: of the prefix.

@@ -10,6 +10,7 @@
 . "$ZUB_ROOT/faults/lib.sh" "$1"
 . "$ZUB_ROOT/faults/setup_lib.sh"
 make_dist "$T/dist" || { fail "pack"; finish; }
+control_run "$T/dist"
 # Payload files anywhere on C: but in the distribution's copy.
 strays() { find "$ZUB_PREFIX/drive_c" -path "$ZUB_PREFIX/drive_c/zubdist" -prune -o \( -iname big.bin -o -iname notes.txt -o -iname readme.txt -o -iname 'zub fault' \) -print; }
 
@@ -27,6 +28,7 @@ for c in "${cases[@]}"; do
   IFS='|' read -r kb cause <<<"$c"
   echo "---- the work folder's disk ($kb KB) fills during the expansion"
   new_prefix "prefix-work$kb" "$T/dist"
+  fault_answers
   ramdisk "$T/ramwork$kb" "$kb" || fail "RAM disk"
   rm -rf "$W/temp"
   ln -s "$T/ramwork$kb" "$W/temp"
@@ -48,7 +50,8 @@ new_prefix prefix-small "$T/dist"
 # Half the setup program's size: room for uninstall.cfg, not for install.exe.
 ramdisk "$T/ramsmall" $(($(stat -c %s "$T/dist/install.exe") / 2048)) || fail "RAM disk"
 map_drive R "$T/ramsmall"
-silent_run 'R:\Zub Fault'
+fault_answers 'R:\Zub Fault'
+silent_run
 echo "on R: $(cd "$T/ramsmall" && find . -type f -printf '%s %P, ')"
 expect_eq "small dest: exit code 2 (failed)" 2 "$STATUS"
 # "Stream write error" as it stands, then the reason and the file on a line of
@@ -65,7 +68,8 @@ new_prefix prefix-dest "$T/dist"
 # Room for the setup program, its script and the small files, not for big.bin.
 ramdisk "$T/ramdest" $(($(stat -c %s "$T/dist/install.exe") / 1024 + 1500)) || fail "RAM disk"
 map_drive R "$T/ramdest"
-silent_run 'R:\Zub Fault'
+fault_answers 'R:\Zub Fault'
+silent_run
 echo "on R: $(cd "$T/ramdest" && find . -type f -printf '%s %P, ')"
 D=$T/ramdest/Zub\ Fault
 for f in readme.txt notes.txt; do

@@ -7,10 +7,12 @@
 . "$ZUB_ROOT/faults/lib.sh" "$1"
 . "$ZUB_ROOT/faults/setup_lib.sh"
 make_dist "$T/dist" zubfault.ini 'Software\Zubcraft\Zub Fault' 100 || { fail "pack"; finish; }
+control_run "$T/dist"
 
 for c in missing unreadable; do
   echo "---- install.cfg $c"
   new_prefix "prefix-$c" "$T/dist"
+  fault_answers
   cfg=$ZUB_PREFIX/drive_c/zubdist/install.cfg
   rm -f "$cfg"
   [ "$c" = unreadable ] && mkdir "$cfg"

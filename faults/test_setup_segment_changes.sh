@@ -11,6 +11,7 @@ make_dist "$T/dist" zubfault.ini 'Software\Zubcraft\Zub Fault' 24000 || { fail "
 "$ZUB_ZUB" pack "$T/payload" -o "$T/dist" --setup "$ZUB_WIN_BUILD/setup/install.exe" --disk-size 10000000 --quiet 2>/dev/null ||
   { fail "pack"; finish; }
 ls -l "$T/dist"
+control_run "$T/dist"
 
 # case: change made while disk.001 is open | box the user sees
 cases=(
@@ -23,6 +24,7 @@ for c in "${cases[@]}"; do
   n=$((n + 1))
   echo "---- $change while install.exe reads disk.001"
   new_prefix "prefix-$n" "$T/dist"
+  fault_answers
   seg=$ZUB_PREFIX/drive_c/zubdist/disk.001
   silent_start
   if ! stopped=$(stop_when_open "$RUN_PID" "$seg"); then

@@ -9,15 +9,16 @@
 
 echo "---- a read-only file in the destination"
 make_dist "$T/dist" || { fail "pack"; finish; }
+control_run "$T/dist"
 new_prefix prefix-ro "$T/dist"
-D=$ZUB_PREFIX/drive_c/Zub\ Fault
-mkdir -p "$D"
-printf 'old read me\r\n' >"$D/readme.txt"
+fault_answers
+mkdir -p "$IDIR"
+printf 'old read me\r\n' >"$IDIR/readme.txt"
 zub_wine attrib +r 'C:\Zub Fault\readme.txt' >/dev/null 2>&1
 silent_run
-expect_eq "read-only: the old file is kept whole" "old read me" "$(tr -d '\r' <"$D/readme.txt")"
-check "read-only: it is still read-only" test ! -w "$D/readme.txt" -o "$(id -u)" = 0 -a "$(stat -c %a "$D/readme.txt")" = 444
-for f in big.bin notes.txt; do check "read-only: $f installed" cmp -s "$T/payload/$f" "$D/$f"; done
+expect_eq "read-only: the old file is kept whole" "old read me" "$(tr -d '\r' <"$IDIR/readme.txt")"
+check "read-only: it is still read-only" test ! -w "$IDIR/readme.txt" -o "$(id -u)" = 0 -a "$(stat -c %a "$IDIR/readme.txt")" = 444
+for f in big.bin notes.txt; do check "read-only: $f installed" cmp -s "$T/payload/$f" "$IDIR/$f"; done
 check "read-only: the INI key is written" grep -qi '^Program=C:\\Zub Fault\\readme.txt' <(tr -d '\r' <"$(zub_find_ci "$W" zubfault.ini)")
 check "read-only: work folder empty" work_folder_empty
 # The file left unreplaced is reported and the install does not claim to be complete.
@@ -28,21 +29,21 @@ echo "---- a registry key that cannot be written"
 longKey=$(printf 'k%.0s' $(seq 300))  # a key name holds at most 255 characters
 make_dist "$T/dist-reg" zubfault.ini "Software\\Zubcraft\\$longKey" 100 || { fail "pack"; finish; }
 new_prefix prefix-reg "$T/dist-reg"
-D=$ZUB_PREFIX/drive_c/Zub\ Fault
+fault_answers
 silent_run
 expect_eq "registry: exit code 2 (failed)" 2 "$STATUS"
 check "registry: the failure is shown to the user" grep -qF "box message \"Failed to create key \\Software\\Zubcraft\\$longKey\\Settings\"" "$LOG"
 check "registry: the log says the install failed" contains "$LOG" "install failed:"
 check "registry: no completion message" lacks "$LOG" "has be completed"
 expect_eq "registry: no key written" "" "$(zub_wine reg query 'HKCU\Software\Zubcraft' 2>/dev/null | tr -d '\r' | grep -F kkk)"
-check "registry: files before it installed" cmp -s "$T/payload/notes.txt" "$D/notes.txt"
+check "registry: files before it installed" cmp -s "$T/payload/notes.txt" "$IDIR/notes.txt"
 check "registry: the INI key before it written" grep -qi '^Program=' <(tr -d '\r' <"$(zub_find_ci "$W" zubfault.ini)")
 check "registry: work folder empty" work_folder_empty
 
 echo "---- an INI file on a read-only drive"
 make_dist "$T/dist-ini" 'S:\zubfault.ini' 'Software\Zubcraft\Zub Fault' 100 || { fail "pack"; finish; }
 new_prefix prefix-ini "$T/dist-ini"
-D=$ZUB_PREFIX/drive_c/Zub\ Fault
+fault_answers
 ramdisk "$T/ramro" 256 ro || fail "read-only RAM disk"
 map_drive S "$T/ramro"
 silent_run
@@ -52,14 +53,14 @@ check "INI: the log says the install failed" contains "$LOG" "install failed:"
 check "INI: no completion message" lacks "$LOG" "has be completed"
 expect_eq "INI: nothing on the read-only drive" "" "$(ls -A "$T/ramro")"
 expect_eq "INI: no registry value after it" "" "$(reg_value 'Software\Zubcraft\Zub Fault\Settings' InstallPath)"
-check "INI: files before it installed" cmp -s "$T/payload/notes.txt" "$D/notes.txt"
+check "INI: files before it installed" cmp -s "$T/payload/notes.txt" "$IDIR/notes.txt"
 check "INI: work folder empty" work_folder_empty
 
 echo "---- a PATH in the environment that cannot take the entry"
 FAULT_AUTOEXEC='PATH %PATH%;<INSTALLDIR>' make_dist "$T/dist-path" zubfault.ini 'Software\Zubcraft\Zub Fault' 100 ||
   { fail "pack"; finish; }
 new_prefix prefix-path "$T/dist-path"
-D=$ZUB_PREFIX/drive_c/Zub\ Fault
+fault_answers
 envKey='HKEY_LOCAL_MACHINE\System\CurrentControlSet\Control\Session Manager\Environment'
 # Nearly as long as the environment takes (backslashes doubled in a .reg file).
 full='%SystemRoot%\\system32;%SystemRoot%;C:\\'$(head -c 32740 /dev/zero | tr '\0' x)
@@ -79,8 +80,9 @@ check "PATH: the box says why" grep -qE '^box .*PATH in the environment cannot t
 check "PATH: no completion message" lacks "$LOG" "has be completed"
 check "PATH: the environment is as it was" test "$(pathNow)" = "$before"
 check "PATH: AUTOEXEC.BAT has the line" grep -q '^PATH %PATH%;C:' <(tr -d '\r' <"$(zub_find_ci "$ZUB_PREFIX/drive_c" autoexec.bat)")
-check "PATH: files installed" cmp -s "$T/payload/notes.txt" "$D/notes.txt"
-check "PATH: the uninstall information is complete, without an entry it did not add" \
-  bash -c "tr -d '\r' <'$D/uninstall.cfg' | grep -q '^\[Registry\]' && ! grep -q 'Uninstall - Environment' '$D/uninstall.cfg'"
+check "PATH: files installed" cmp -s "$T/payload/notes.txt" "$IDIR/notes.txt"
+# Every section, and no [Uninstall - Environment] for the entry it did not add.
+expect_eq "PATH: the uninstall information is complete" "SECTIONS" \
+  "$(tr -d '\r' <"$IDIR/uninstall.cfg" | grep '^\[' | tr '\n' ' ')"
 check "PATH: work folder empty" work_folder_empty
 finish

@@ -3,7 +3,6 @@
 # reported by name and removed, the members before it are complete, nothing
 # lands outside the target (current directory, TMPDIR, the distribution).
 . "$ZUB_ROOT/faults/lib.sh" "$1"
-trap unmount_all EXIT
 
 # data\a.txt (6 bytes, stored), big.bin (3 MB random, stored), c.txt (4.3 MB
 # of numbers, lh5), z.txt (small, stored): the disk fills inside a stored and

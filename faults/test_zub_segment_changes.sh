@@ -37,6 +37,7 @@ for c in "${cases[@]}"; do
     rm -rf "$T/out"
     "$ZUB_ZUB" "$cmd" "$D" "${args[@]}" --quiet >"$T/out.txt" 2>&1 &
     pid=$!
+    zub_track "$pid"
     stopped=$(stop_when_open "$pid" "$D/disk.001") && break
     wait "$pid"
   done

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tools: Xvfb=xvfb import=imagemagick convert=imagemagick
+# tools: import=imagemagick convert=imagemagick
 # Runs the real-window tests (form layer and setup program) under a private Xvfb and
 # keeps their screenshots (PNG) in OUTDIR.
 #
@@ -16,9 +16,6 @@ out="$(cd "$out" && pwd)"
 limit="${ZUB_GUI_TEST_LIMIT:-300}"
 # shellcheck source=gui_session.sh
 . "$here/gui_session.sh"
-trap gui_session_stop EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
 gui_session_start "$build" "${3:-}" || exit 1
 
 # The tests save BMP screenshots into a Windows path of the host directory.
@@ -29,6 +26,7 @@ for t in ui/ui_gui_tests setup/setup_gui_tests; do
   # timeout ends wine-run; what it started goes with the session's Wine server.
   # (In the background, so that an interrupt is handled at once.)
   timeout -k 5 "$limit" "${WINE_RUN[@]}" "$build/$t.exe" 9>&- &
+  zub_track $!
   wait $!
   rc=$?
   if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
