@@ -147,12 +147,13 @@ zub_run_tests() {
   local tier=$1 dir=$2 out=$3 pattern=$4 jobsMax=$5 keep=${6:-} t name pid rc
   local names=() failed=() start=$SECONDS
   for t in "$ZUB_ROOT/$dir"/test_*.sh; do
+    [ -f "$t" ] || continue
     name=$(basename "$t" .sh)
     [ -n "$pattern" ] && [[ $name != *"$pattern"* ]] && continue
     names+=("$name")
   done
   if [ ${#names[@]} -eq 0 ]; then
-    echo "$tier: no test in $dir/ matches \"$pattern\"" >&2
+    echo "$tier: no test${pattern:+ whose name contains \"$pattern\"} in $dir/" >&2
     return 1
   fi
   declare -gA ZUB_TEST_OF=() ZUB_TEST_T0=()
