@@ -80,7 +80,7 @@ if gui_wait "the completion message" "$BOX" "$done"; then
 fi
 if zub_until 10 eval '! kill -0 "$prog" 2>/dev/null'; then
   status=0
-  wait "$prog" || status=$?
+  zub_wait "$prog" || status=$?
   expect_eq "install.exe ends a completed GUI run with exit code 0" 0 "$status"
 else
   fail "install.exe still running 10 s after the completion message"

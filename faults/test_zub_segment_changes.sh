@@ -39,7 +39,7 @@ for c in "${cases[@]}"; do
     pid=$!
     zub_track "$pid"
     stopped=$(stop_when_open "$pid" "$D/disk.001") && break
-    wait "$pid"
+    zub_wait "$pid"
   done
   if [ -z "$stopped" ]; then
     fail "$cmd: caught zub with disk.001 open"
@@ -49,7 +49,7 @@ for c in "${cases[@]}"; do
   change_segment_set "$change" "$D" "$pos"
   kill -CONT "$spid"
   status=0
-  wait "$pid" || status=$?
+  zub_wait "$pid" || status=$?
   sed 's/^/  | /' "$T/out.txt"
   expect_eq "$cmd/$change: exit code 1" 1 "$status"
   check "$cmd/$change: the message names $names" contains "$T/out.txt" "$names"

@@ -5,6 +5,7 @@
 #
 #   zub_at_exit COMMAND...       runs COMMAND when the script ends, also on INT and TERM
 #   zub_track PID                stops background job PID when the script ends
+#   zub_wait PID                 waits for a tracked job and forgets it (its status)
 #   zub_job COMMAND...           runs COMMAND and waits for it, stopped with the script
 #   zub_until SECONDS COMMAND... retries COMMAND every 0.1 s; false once SECONDS passed
 #   zub_win_arch                 win32 where this machine runs 32-bit Wine, else win64
@@ -40,22 +41,36 @@ zub_run_at_exit() {
   ZUB_AT_EXIT=()
 }
 
+# zub_track [--group] PID: with --group, PID leads a process group of its own
+# (a job started under `set -m`), and the whole group is stopped.
 ZUB_TRACKED=()
 zub_track() {
   [ ${#ZUB_TRACKED[@]} -eq 0 ] && zub_at_exit zub_stop_tracked
-  ZUB_TRACKED+=("$1")
+  if [ "$1" = --group ]; then ZUB_TRACKED+=("-$2"); else ZUB_TRACKED+=("$1"); fi
+}
+# A job that ended is forgotten: its process id may come back as another's.
+zub_untrack() {
+  local keep=() id
+  for id in "${ZUB_TRACKED[@]}"; do [ "$id" = "$1" ] || [ "$id" = "-$1" ] || keep+=("$id"); done
+  ZUB_TRACKED=("${keep[@]}")
+}
+zub_wait() {
+  local rc=0
+  wait "$1" || rc=$?
+  zub_untrack "$1"
+  return $rc
 }
 # A job stopped by SIGSTOP ends only once it is let go on.
 zub_stop_tracked() {
-  local pid
-  for pid in "${ZUB_TRACKED[@]}"; do
-    kill -0 "$pid" 2>/dev/null || continue
-    kill -TERM "$pid" 2>/dev/null
-    kill -CONT "$pid" 2>/dev/null
+  local id
+  for id in "${ZUB_TRACKED[@]}"; do
+    kill -0 -- "$id" 2>/dev/null || continue
+    kill -TERM -- "$id" 2>/dev/null
+    kill -CONT -- "$id" 2>/dev/null
   done
-  for pid in "${ZUB_TRACKED[@]}"; do
-    zub_until 10 eval "! kill -0 $pid 2>/dev/null" || kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+  for id in "${ZUB_TRACKED[@]}"; do
+    zub_until 10 eval "! kill -0 -- $id 2>/dev/null" || kill -KILL -- "$id" 2>/dev/null
+    wait "${id#-}" 2>/dev/null
   done
   ZUB_TRACKED=()
 }
@@ -66,7 +81,7 @@ zub_job() {
   "$@" &
   local pid=$!
   zub_track "$pid"
-  wait "$pid"
+  zub_wait "$pid"
 }
 
 zub_now() { date +%s%N; }

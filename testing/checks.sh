@@ -89,7 +89,7 @@ silent_start() {
 }
 silent_wait() {
   STATUS=0
-  wait "$RUN_PID" || STATUS=$?
+  zub_wait "$RUN_PID" || STATUS=$?
   tr -d '\r' <"$LOG.raw" >"$LOG" 2>/dev/null
   echo "install.exe exit $STATUS; log:"
   sed 's/^/  | /' "$LOG"

@@ -27,7 +27,7 @@ for t in ui/ui_gui_tests setup/setup_gui_tests; do
   # (In the background, so that an interrupt is handled at once.)
   timeout -k 5 "$limit" "${WINE_RUN[@]}" "$build/$t.exe" 9>&- &
   zub_track $!
-  wait $!
+  zub_wait $!
   rc=$?
   if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
     echo "gui_screens: $t did not end within $limit s" >&2
