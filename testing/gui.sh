@@ -9,7 +9,9 @@
 # Sourced after scripts/lib.sh. The caller sets
 #   GUI_WINE       (array) the command that runs a Windows program in the program's prefix
 #   GUI_CONTROLS   the host path of window_controls.exe
-#   GUI_WAIT       how many seconds one wait may take (default 30)
+#   GUI_WAIT       how many seconds one wait may take (default $ZUB_GUI_WAIT, else
+#                  120: on a busy machine a start of Wine alone can take half a
+#                  minute, and every wait ends as soon as what it waits for is there)
 # and defines gui_fail MESSAGE, which reports a failure.
 #
 #   gui_find TITLE TEXT           once: sets GUI_X, GUI_Y (the middle of the visible,
@@ -25,6 +27,8 @@
 #   gui_shot FILE [GEOMETRY]      a PNG of the screen (or WxH+X+Y of it) once it is still
 #   gui_window_crop [MARGIN]      the geometry of the window of the last gui_find,
 #                                 MARGIN pixels (default 3) added on every side
+
+GUI_WAIT=${ZUB_GUI_WAIT:-120}
 
 gui_find() {
   local kind x y w h enabled cls text
@@ -52,22 +56,22 @@ gui_texts() {
 }
 
 gui_wait() {
-  zub_until "${GUI_WAIT:-30}" gui_find "$2" "$3" && return 0
-  gui_fail "$1: no \"$3\" in the window \"$2\" within ${GUI_WAIT:-30} s (it shows: $(gui_texts "$2" | tr '\n' '|'))"
+  zub_until "$GUI_WAIT" gui_find "$2" "$3" && return 0
+  gui_fail "$1: no \"$3\" in the window \"$2\" within $GUI_WAIT s (it shows: $(gui_texts "$2" | tr '\n' '|'))"
   return 1
 }
 
 gui_shown() { "${GUI_WINE[@]}" "$GUI_CONTROLS" "$1" >/dev/null 2>&1; }
 gui_wait_window() {
-  zub_until "${GUI_WAIT:-30}" gui_shown "$2" && return 0
-  gui_fail "$1: no window \"$2\" within ${GUI_WAIT:-30} s"
+  zub_until "$GUI_WAIT" gui_shown "$2" && return 0
+  gui_fail "$1: no window \"$2\" within $GUI_WAIT s"
   return 1
 }
 
 gui_absent() { ! gui_find "$@"; }
 gui_gone() {
-  zub_until "${GUI_WAIT:-30}" gui_absent "$2" "$3" && return 0
-  gui_fail "$1: \"$3\" still in the window \"$2\" after ${GUI_WAIT:-30} s"
+  zub_until "$GUI_WAIT" gui_absent "$2" "$3" && return 0
+  gui_fail "$1: \"$3\" still in the window \"$2\" after $GUI_WAIT s"
   return 1
 }
 
@@ -105,8 +109,8 @@ gui_settled() {
 }
 gui_shot() {
   GUI_PREV='' GUI_SAME=0 GUI_GRABS=0
-  zub_until "${GUI_WAIT:-30}" gui_settled "$1" "${2:-}" ||
-    gui_fail "$(basename "$1"): the screen was still changing after ${GUI_WAIT:-30} s"
+  zub_until "$GUI_WAIT" gui_settled "$1" "${2:-}" ||
+    gui_fail "$(basename "$1"): the screen was still changing after $GUI_WAIT s"
   [ -n "$GUI_PREV" ] && mv -f "$GUI_PREV" "$1"
   rm -f "$1".grab?
 }

@@ -19,13 +19,12 @@
 # for it), the button to click (by its text, where window_controls.exe finds
 # it on the screen), the page changes wizard_show logs, a screen that stopped
 # changing, the program's exit. Each wait is bounded (ZUB_GUI_WAIT seconds,
-# default 30) and says so when it runs out.
+# default 120, see testing/gui.sh) and says so when it runs out.
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "$1" && pwd)"
 mkdir -p "$2"
 out="$(cd "$2" && pwd)"
-limit="${ZUB_GUI_WAIT:-30}"
 viewer="$build/setup/wizard_show.exe"
 plainViewer="$build/setup/wizard_show_plain.exe"
 show=$viewer
@@ -57,7 +56,7 @@ note "display $DISPLAY, Wine prefix $gui_prefix"
 public="$gui_prefix/drive_c/users/Public"
 GUI_WINE=("${WINE_RUN[@]}")
 GUI_CONTROLS=$build/testing/window_controls.exe
-GUI_WAIT=$limit
+limit=$GUI_WAIT
 WIZ='Zub32 - Setup'
 
 app_pid() {  # the Wine process under wine-run, once it carries the program's name
