@@ -159,18 +159,10 @@ zub_start_xvfb() {
 # a tier that ran nothing has tested nothing. Each test runs in a process
 # group of its own, stopped with the tier.
 zub_run_tests() {
-  local tier=$1 dir=$2 out=$3 pattern=$4 jobsMax=$5 keep=${6:-} t name pid rc
+  local tier=$1 dir=$2 out=$3 pattern=$4 jobsMax=$5 keep=${6:-} name pid rc
   local names=() failed=() start=$SECONDS
-  for t in "$ZUB_ROOT/$dir"/test_*.sh; do
-    [ -f "$t" ] || continue
-    name=$(basename "$t" .sh)
-    [ -n "$pattern" ] && [[ $name != *"$pattern"* ]] && continue
-    names+=("$name")
-  done
-  if [ ${#names[@]} -eq 0 ]; then
-    echo "$tier: no test${pattern:+ whose name contains \"$pattern\"} in $dir/" >&2
-    return 1
-  fi
+  zub_test_names "$tier" "$dir" "$pattern" || return 1
+  names=("${ZUB_TEST_NAMES[@]}")
   declare -gA ZUB_TEST_OF=() ZUB_TEST_T0=()
   ZUB_TEST_PIDS=()
   zub_at_exit zub_stop_tests
@@ -190,6 +182,23 @@ zub_run_tests() {
   while [ ${#ZUB_TEST_PIDS[@]} -gt 0 ]; do zub_reap_test "$out" "$keep" || failed+=("$ZUB_REAPED"); done
   echo "$tier: $((${#names[@]} - ${#failed[@]})) passed, ${#failed[@]} failed in $((SECONDS - start)) s; output in $out"
   [ ${#failed[@]} -eq 0 ]
+}
+# zub_test_names TIER DIR PATTERN: sets ZUB_TEST_NAMES to the names of the
+# DIR/test_*.sh that contain PATTERN; fails, saying so, when there is none.
+# A tier calls it first as well, so that a pattern matching nothing fails
+# before anything is built.
+zub_test_names() {
+  local tier=$1 dir=$2 pattern=$3 t name
+  ZUB_TEST_NAMES=()
+  for t in "$ZUB_ROOT/$dir"/test_*.sh; do
+    [ -f "$t" ] || continue
+    name=$(basename "$t" .sh)
+    [ -n "$pattern" ] && [[ $name != *"$pattern"* ]] && continue
+    ZUB_TEST_NAMES+=("$name")
+  done
+  [ ${#ZUB_TEST_NAMES[@]} -gt 0 ] && return 0
+  echo "$tier: no test${pattern:+ whose name contains \"$pattern\"} in $dir/" >&2
+  return 1
 }
 # Waits for the next test to end and reports it; false when it failed.
 zub_reap_test() {
