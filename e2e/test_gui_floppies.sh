@@ -78,15 +78,17 @@ if gui_wait "the completion message" "$BOX" "$done"; then
   shot 10_completed
   gui_click "the completion message: OK" "$BOX" OK
 fi
-if zub_until 10 eval '! kill -0 "$prog" 2>/dev/null'; then
+if zub_until "$GUI_WAIT" eval '! kill -0 "$prog" 2>/dev/null'; then
   status=0
   zub_wait "$prog" || status=$?
   expect_eq "install.exe ends a completed GUI run with exit code 0" 0 "$status"
 else
-  fail "install.exe still running 10 s after the completion message"
+  fail "install.exe still running $GUI_WAIT s after the completion message"
 fi
 check "installed: demo.exe" test -n "$(zub_find_ci "$IDIR" demo.exe)"
 check "workstation install (preselected by the script): no data files" test -z "$(zub_find_ci "$IDIR" Data/words.txt)"
+# (A file that a full install does put in place.)
+check "the distribution carries the data file words.txt" grep -qE '^ +words\.txt ' <("$ZUB_ZUB" list "$ZUB_DIST")
 check "installed: uninstall.cfg" test -n "$(zub_find_ci "$IDIR" uninstall.cfg)"
 check "the desktop link is on the desktop the shell names" test -f "$(zub_host "$ZUB_SHELL_DESKTOP")/Zub Demo.lnk"
 check "work folder empty" work_folder_empty

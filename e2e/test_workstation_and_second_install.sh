@@ -18,6 +18,9 @@ new_prefix prefix-twice
 answers Licence=accept InstallType=full Finish=return
 silent_run
 expect_eq "first install: exit code" 0 "$STATUS"
+# The files the workstation install must leave out are the ones a full one installs.
+check "full: licence file installed" test -n "$(zub_find_ci "$IDIR" license.txt)"
+check "full: data files installed" test -n "$(zub_find_ci "$IDIR" Data/words.txt)"
 lic=$(zub_find_ci "$IDIR" Data/settings.dat)
 printf 'changed by the user\r\n' >"$lic"
 readme=$(zub_find_ci "$IDIR" readme.txt)

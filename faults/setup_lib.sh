@@ -46,9 +46,11 @@ CFG
 fault_answers() { answers Licence=accept InstallType=full "Destination=${1:-$INSTALL_DIR}" Finish=return; }
 
 # control_run DIST: DIST installed in a fresh prefix with nothing in the way:
-# exit 0, the wizard shown, the completion message. It shows that the texts
-# the fault cases must not log are the ones this program does log, and that
-# the distribution itself is sound.
+# exit 0, the wizard shown, the completion message, the INI file and the
+# registry value. It shows that the texts the fault cases must not log are the
+# ones this program does log, that the places where they look for an INI file
+# or a registry value that must not be there are where it goes, and that the
+# distribution itself is sound.
 control_run() {
   echo "---- control: the same distribution with nothing in the way"
   new_prefix prefix-control "$1"
@@ -58,6 +60,8 @@ control_run() {
   check "control: the wizard is shown" contains "$LOG" "wizard shown"
   check "control: the completion message is shown" contains "$LOG" "has be completed"
   check "control: readme.txt installed" test -f "$IDIR/readme.txt"
+  check "control: the INI file is written" test -n "$(zub_find_ci "$W" zubfault.ini)"
+  check "control: the registry value is written" test -n "$(reg_value 'Software\Zubcraft\Zub Fault\Settings' InstallPath)"
 }
 
 # map_drive LETTER DIR: DIR becomes drive LETTER: of the prefix.
