@@ -59,11 +59,20 @@ GUI_CONTROLS=$build/testing/window_controls.exe
 limit=$GUI_WAIT
 WIZ='Zub32 - Setup'
 
-app_pid() {  # the Wine process under wine-run, once it carries the program's name
+app_pid() {  # the Wine process below wine-run, once it carries the program's name
   local name
   name=$(basename "$show")
-  # The process name as the system keeps it: its first 15 characters.
-  app=$(pgrep -P "$job" -x "${name:0:15}" | head -1)
+  # The process name as the system keeps it: its first 15 characters. Any
+  # process below wine-run counts, not only its child: a loader that starts
+  # the program through another process must not make it look unstarted.
+  app=$(ps -e -o pid=,ppid=,comm= | awk -v top="$job" -v name="${name:0:15}" '
+    { parent[$1] = $2; comm[$1] = $3 }
+    END {
+      for (p in comm) {
+        if (comm[p] != name) continue
+        for (q = parent[p]; q > 1; q = parent[q]) if (q == top) { print p; exit }
+      }
+    }')
   [ -n "$app" ]
 }
 app_ended() { ! kill -0 "$job" 2>/dev/null; }
