@@ -85,22 +85,22 @@ void TShortcuts::CreateShortcuts() {
 }
 
 void RecordShortcuts(const TShortcuts& s, TUninstallFile& uninstall) {
-  const std::string desktop = IncludeTrailingBackslash(s.Shell.Desktop);
-  const std::string startMenu = IncludeTrailingBackslash(s.Shell.StartMenu);
-  const std::string programs = IncludeTrailingBackslash(s.Shell.Programs);
-  const std::string link = s.ProgramName + ".*";
-  if (s.FolderDesktop) {
-    uninstall.Record("Folders", desktop + s.Folder);
-    uninstall.Record("UNINS", desktop + s.Folder + "\\" + link);
-  }
+  const std::string link = "\\" + s.ProgramName + ".*";
+  // Without a folder name the link goes straight into the shell folder, which
+  // is not the install's to remove: only the link is recorded.
+  const bool ownFolder = !s.Folder.empty();
+  const std::string folder = ownFolder ? "\\" + s.Folder : std::string();
+  auto recordFolder = [&](const std::string& shellFolder) {
+    if (ownFolder) uninstall.Record("Folders", shellFolder + folder);
+    uninstall.Record("UNINS", shellFolder + folder + link);
+  };
+  const std::string desktop = ExcludeTrailingBackslash(s.Shell.Desktop);
+  const std::string startMenu = ExcludeTrailingBackslash(s.Shell.StartMenu);
+  if (s.FolderDesktop) recordFolder(desktop);
   if (s.Desktop) uninstall.Record("UNINS", desktop + link);
   if (s.StartMenu) uninstall.Record("UNINS", startMenu + link);
-  if (s.FolderStartMenu) {
-    uninstall.Record("Folders", startMenu + s.Folder);
-    uninstall.Record("UNINS", startMenu + s.Folder + "\\" + link);
-  }
-  uninstall.Record("Folders", programs + s.Folder);
-  uninstall.Record("UNINS", programs + s.Folder + "\\" + link);
+  if (s.FolderStartMenu) recordFolder(startMenu);
+  recordFolder(ExcludeTrailingBackslash(s.Shell.Programs));
 }
 
 }  // namespace zub

@@ -49,7 +49,8 @@ class TShortcuts {
 
 // Records the folders ("Folders") and links ("UNINS", name + ".*" for any
 // extension) that CreateShortcuts will write for s, in the order the uninstall
-// information lists them. The Programs folder and its link are always recorded.
+// information lists them. The Programs folder and its link are always recorded;
+// an empty Folder records the links alone, never a shell folder itself.
 // Raises EIniFileError when the file refuses a record.
 void RecordShortcuts(const TShortcuts& s, TUninstallFile& uninstall);
 

@@ -193,6 +193,7 @@ TEST(RecordShortcuts, RecordsInOrderForTheOptions) {
   struct Case {
     bool folderDesktop, folderStartMenu, desktop, startMenu;
     std::vector<std::string> folders, links;
+    const char* folder = "F";
   } cases[] = {
       {false, false, false, false, {"P\\F"}, {"P\\F\\N.*"}},
       {false, true, false, false, {"S\\F", "P\\F"}, {"S\\F\\N.*", "P\\F\\N.*"}},
@@ -200,12 +201,14 @@ TEST(RecordShortcuts, RecordsInOrderForTheOptions) {
        {"D\\F", "S\\F", "P\\F"},
        {"D\\F\\N.*", "D\\N.*", "S\\N.*", "S\\F\\N.*", "P\\F\\N.*"}},
       {false, false, true, false, {"P\\F"}, {"D\\N.*", "P\\F\\N.*"}},
+      // No folder name: the links go straight into the shell folders, which are never recorded.
+      {true, true, true, false, {}, {"D\\N.*", "S\\N.*", "P\\N.*"}, ""},
   };
   for (const Case& c : cases) {
     TempDir dir;
     TUninstallFile uninstall(dir / "uninstall.cfg");
     TShortcuts s(ShellFolders{"D", "S", "P"});
-    s.Folder = "F";
+    s.Folder = c.folder;
     s.ProgramName = "N";
     s.FolderDesktop = c.folderDesktop;
     s.FolderStartMenu = c.folderStartMenu;
