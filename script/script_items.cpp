@@ -46,6 +46,10 @@ RegIniItem ParseRegIniItem(const std::string& item) {
   return RegIniItem{f[0], f[1], f[2], f[3]};
 }
 
+std::string FormatRegIniItem(const RegIniItem& item) {
+  return item.Target + "~" + item.Section + "~" + item.Key + "~" + item.Value;
+}
+
 bool IsIniTarget(const std::string& target) { return Pos(".INI", UpperCase(target)) != 0; }
 
 }  // namespace zub

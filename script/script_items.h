@@ -1,4 +1,5 @@
-// The syntax of list items, shared by the wizard, the install run and `zub`.
+// The syntax of list items, shared by the wizard, the install run, the
+// registry and INI phase and `zub`.
 //
 // An item is a text of fields separated by "~", taken from left to right with
 // SplitAtChar: each field is the text before the next "~"; the last field a
@@ -65,6 +66,8 @@ struct RegIniItem {
   std::string Value;
 };
 RegIniItem ParseRegIniItem(const std::string& item);
+// The item written back as target~section~key~value.
+std::string FormatRegIniItem(const RegIniItem& item);
 
 // Whether a [INI - Setup] target names an INI file rather than a registry key.
 bool IsIniTarget(const std::string& target);

@@ -30,14 +30,6 @@ namespace {
 
 bool Contains(const std::string& text, const std::string& what) { return Pos(what, text) != 0; }
 
-bool NamesInstallDir(const std::vector<std::string>& directories) {
-  for (const std::string& item : directories) {
-    std::string rest = item;
-    if (UpperCase(SplitAtChar(rest, '~')) == "<INSTALLDIR>") return true;
-  }
-  return false;
-}
-
 class InstallRun {
  public:
   InstallRun(InstallSettings& settings, const WizardChoices& choices, const InstallPaths& paths,
@@ -98,28 +90,12 @@ class InstallRun {
   }
 
   void DirectoryPhase() {
-    // Pass A: "<SUB" items standing before the "<INSTALLDIR>" item need the install path.
-    for (const std::string& item : s_.DirectoryList) {
-      std::string rest = item;
-      if (UpperCase(SplitAtChar(rest, '~')) == "<INSTALLDIR>") installPath_ = choices_.Destination;
+    directories_ = ResolveDirectories(s_.DirectoryList, paths_, choices_.Destination);
+    for (const ResolvedDirectory& d : directories_) {
+      if (d.Macro == "<INSTALLDIR>") InstallDirStep();
+      CreateQuietly(d.Path);
     }
-    // Pass B: resolve, create, and put the launch program's directory in place of its macro.
-    for (const std::string& item : s_.DirectoryList) {
-      std::string path = item;
-      const std::string macro = UpperCase(SplitAtChar(path, '~'));
-      std::string dir;
-      if (macro == "<INSTALLDIR>") {
-        InstallDirStep();
-        dir = installPath_;
-      } else {
-        dir = ResolveDirectory(macro, path, installPath_, paths_);
-      }
-      dirMacros_.push_back(macro);
-      dirPaths_.push_back(dir);
-      CreateQuietly(dir);
-      if (!macro.empty() && Contains(UpperCase(s_.LaunchProgram), macro))
-        s_.LaunchProgram = dir + "\\" + s_.LaunchProgram.substr(macro.size());
-    }
+    s_.LaunchProgram = ResolveLaunchProgram(s_.LaunchProgram, directories_);
   }
 
   void InstallDirStep() {
@@ -161,23 +137,20 @@ class InstallRun {
 
   void FilePhase(const std::vector<std::string>& files) {
     FileSystem& fs = FileSys();
-    for (size_t d = 0; d < dirMacros_.size(); ++d) {
+    for (const ResolvedDirectory& d : directories_) {
       Status("Ready to Install");
       for (size_t i = 0; i < files.size(); ++i) {
-        std::string rest = files[i];
-        std::string name = SplitAtChar(rest, '~');
-        const std::string macro = SplitAtChar(rest, '~');
-        const std::string& flag = rest;
-        name = ExtractFileName(name);
+        const FileItem item = ParseFileItem(files[i]);
+        const std::string name = ItemFileName(item.Source);
         Pump();
-        if (UpperCase(macro) != dirMacros_[d]) continue;
+        if (UpperCase(item.Macro) != d.Macro) continue;
         Step();
         if (view_.SetStatus) view_.SetStatus(name);
-        Dest(dirPaths_[d]);
-        const std::string target = dirPaths_[d] + "\\" + name;
-        if (!(IsFlagSet(flag) && fs.FileExists(target) &&
+        Dest(d.Path);
+        const std::string target = d.Path + "\\" + name;
+        if (!(item.AskOverwrite && fs.FileExists(target) &&
               !ConfirmOverwrite(name))) {
-          CopyStep(name, dirPaths_[d], i, files);
+          CopyStep(name, d.Path, i, files);
         }
         uninstall_->Record("UNINS", target);
         installedFiles_.push_back(target);
@@ -210,22 +183,19 @@ class InstallRun {
     shortcuts.Folder = choices_.ProgramFolder;
     shortcuts.FolderStartMenu = choices_.FolderStartMenu;
     shortcuts.FolderDesktop = choices_.FolderDesktop;
-    for (size_t d = 0; d < dirMacros_.size(); ++d) {
-      for (const std::string& item : s_.ShortcutList) {
-        const std::vector<std::string> f = ItemFields(item, 6);
-        const std::string& name = f[0];
-        const std::string& target = f[1];
-        const std::string& folder = f[5];
-        if (UpperCase(ItemMacro(target)) != dirMacros_[d]) continue;
-        Dest(folder);
+    for (const ResolvedDirectory& d : directories_) {
+      for (const std::string& text : s_.ShortcutList) {
+        const ShortcutItem item = ParseShortcutItem(text);
+        if (UpperCase(ItemMacro(item.Program)) != d.Macro) continue;
+        Dest(item.Folder);
         Step();
-        shortcuts.Folder = folder;
-        shortcuts.ProgramName = name;
-        shortcuts.RunProgram = dirPaths_[d] + "\\" + TextAfterMacro(target);
+        shortcuts.Folder = item.Folder;
+        shortcuts.ProgramName = item.Name;
+        shortcuts.RunProgram = d.Path + "\\" + TextAfterMacro(item.Program);
         // The icon always comes from the target's directory; its own macro is not looked at.
-        shortcuts.IconFile = dirPaths_[d] + "\\" + TextAfterMacro(f[4]);
-        shortcuts.Desktop = IsFlagSet(f[2]) && Ticked(choices_.DesktopShortcuts, name);
-        shortcuts.StartMenu = IsFlagSet(f[3]) && Ticked(choices_.StartMenuShortcuts, name);
+        shortcuts.IconFile = d.Path + "\\" + TextAfterMacro(item.Icon);
+        shortcuts.Desktop = item.Desktop && Ticked(choices_.DesktopShortcuts, item.Name);
+        shortcuts.StartMenu = item.StartMenu && Ticked(choices_.StartMenuShortcuts, item.Name);
         RecordShortcuts(shortcuts, *uninstall_);
         try {
           shortcuts.CreateShortcuts();
@@ -244,17 +214,11 @@ class InstallRun {
 
   void RegIniPhase() {
     Status("Processing Registry Entries / INI Creation");
-    for (size_t d = 0; d < dirMacros_.size(); ++d) {
+    for (const ResolvedDirectory& d : directories_) {
       for (std::string& item : s_.RegIniList) {
-        std::string rest = item;
-        std::string target = SplitAtChar(rest, '~');
-        const std::string section = SplitAtChar(rest, '~');
-        const std::string key = SplitAtChar(rest, '~');
-        std::string value = rest;
-        value = ResolveDirMacro(value, dirMacros_[d], dirPaths_[d]);
-        target = ResolveDirMacro(target, dirMacros_[d], dirPaths_[d]);
+        const RegIniItem resolved = ResolveRegIniItem(ParseRegIniItem(item), d);
         Pump();
-        item = target + "~" + section + "~" + key + "~" + value;
+        item = FormatRegIniItem(resolved);
       }
     }
     for (const std::string& item : s_.RegIniList) {
@@ -280,8 +244,13 @@ class InstallRun {
       lines = SplitTextLines(text);
       ReplaceFileContent(paths_.RootDir + "autoexec.zub", JoinLines(lines));
     }
+    std::vector<std::string> macros, dirs;
+    for (const ResolvedDirectory& d : directories_) {
+      macros.push_back(d.Macro);
+      dirs.push_back(d.Path);
+    }
     const std::vector<std::string> block =
-        BuildAutoexecBlock(s_.AutoexecList, paths_.RootDir, DirMacroResolver(dirMacros_, dirPaths_));
+        BuildAutoexecBlock(s_.AutoexecList, paths_.RootDir, DirMacroResolver(macros, dirs));
     lines.insert(lines.end(), block.begin(), block.end());
     Status("Updating Autoexec.bat file");
     ReplaceFileContent(autoexec, JoinLines(lines));
@@ -351,8 +320,7 @@ class InstallRun {
   Application& app_;
 
   std::string installPath_;
-  std::vector<std::string> dirMacros_;
-  std::vector<std::string> dirPaths_;
+  std::vector<ResolvedDirectory> directories_;
   std::unique_ptr<TUninstallFile> uninstall_;
   int position_ = 0;
   std::vector<std::string> failedCopies_;
@@ -378,26 +346,6 @@ bool IsUsedElsewhere(const std::string& name, size_t index, const std::vector<st
   for (size_t i = 0; i < list.size(); ++i)
     if (i != index && Contains(UpperCase(list[i]), upper)) return true;
   return false;
-}
-
-std::string ResolveDirectory(const std::string& macro, const std::string& path, const std::string& installPath,
-                             const InstallPaths& paths) {
-  const std::string& windows = paths.WindowsDir;
-  const std::string& root = paths.RootDir;
-  if (macro == "<WINDOWS>") return windows;
-  if (macro == "<WINDOWS_SYSTEM>") return windows + "\\System";
-  if (macro == "<PROGRAMFILES>") return root + "Program Files";
-  if (macro == "<INSTALLDIR>") return installPath;
-  if (Contains(macro, "<SUB")) {
-    if (!Contains(macro, "><")) return installPath + "\\" + path;
-    // "<WINDOWS_SYSTEM>" does not contain "<WINDOWS>", so the order is safe.
-    if (Contains(macro, "<WINDOWS>")) return windows + "\\" + path;
-    if (Contains(macro, "<PROGRAMFILES>")) return root + "Program Files\\" + path;
-    if (Contains(macro, "<WINDOWS_SYSTEM>")) return windows + "\\System\\" + path;
-    if (Contains(macro, "<INSTALLDIR>")) return installPath + "\\" + path;
-    return path;
-  }
-  return root + path;
 }
 
 InstallOutcome RunInstall(InstallSettings& settings, const WizardChoices& choices, const InstallPaths& paths,

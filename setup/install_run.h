@@ -3,7 +3,7 @@
 // mode and the tests can all drive it:
 //
 //   WizardChoices choices = ...;               // what the wizard pages gathered
-//   InstallPaths paths{SourceDir, WorkDir, RootDir, GetWindowsDir()};
+//   InstallPaths paths;                         // RootDir, WindowsDir, ..., SourceDir, WorkDir, Shell
 //   InstallView view;                           // the install page's labels and bar
 //   InstallOutcome outcome = RunInstall(settings, choices, paths, title, view, dialogs, app);
 //
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/dialogs.h"
+#include "script/install_rules.h"
 #include "script/install_settings.h"
 #include "win/environment_path.h"
 #include "win/shell_folders.h"
@@ -41,11 +42,12 @@ struct WizardChoices {
   bool LaunchSelected = false;  // start the program after the install
 };
 
-struct InstallPaths {
+// The places of one run: those the script's rules resolve against (the
+// root of the Windows drive, the Windows and Program Files folders), and where
+// the payload comes from and the links and PATH entries go.
+struct InstallPaths : InstallPlaces {
   std::string SourceDir;   // where install.exe, install.cfg and the segments came from (ends in "\")
   std::string WorkDir;     // the work folder holding the expanded payload (no trailing "\")
-  std::string RootDir;     // root of the Windows drive, with its backslash ("C:\")
-  std::string WindowsDir;  // the Windows directory, no trailing "\"
   ShellFolders Shell;      // the desktop, Start Menu and Programs folder the links go into
   PathEnvironment Environment;  // where the AUTOEXEC.BAT block's PATH lines take effect (none: nowhere else)
 };
@@ -96,10 +98,5 @@ InstallOutcome RunInstall(InstallSettings& settings, const WizardChoices& choice
 // True when the upper-cased name occurs in the upper-cased text of an item of
 // list other than the one at index. An empty name gives false.
 bool IsUsedElsewhere(const std::string& name, size_t index, const std::vector<std::string>& list);
-
-// The directory a [Directories] item names, from its upper-cased macro M and
-// its path P. installPath is the install directory ("<INSTALLDIR>" gives it too).
-std::string ResolveDirectory(const std::string& macro, const std::string& path, const std::string& installPath,
-                             const InstallPaths& paths);
 
 }  // namespace zub

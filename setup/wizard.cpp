@@ -2,6 +2,7 @@
 
 #include "base/file_system.h"
 #include "base/path.h"
+#include "script/install_rules.h"
 #include "script/script_items.h"
 #include "setup/caption_colors.h"
 #include "setup/destination_dialog.h"
@@ -206,6 +207,14 @@ void InstallWizard::FormCreate() {
   UseMainScreenCaption(*this, main_);
 }
 
+InstallPlaces InstallWizard::Places() const {
+  InstallPlaces places;
+  places.RootDir = main_.RootDir;
+  places.WindowsDir = main_.WindowsDir();
+  places.ProgramFilesDir = main_.ProgramFilesDir();
+  return places;
+}
+
 void InstallWizard::FormShow() {
   const InstallSettings& s = Settings();
   programFolderLabel.SetCaption(s.ProgramFolder);
@@ -227,8 +236,7 @@ void InstallWizard::FormShow() {
   else
     fullInstall.SetChecked(true);
 
-  destinationLabel.SetCaption(s.AddToProgramFiles ? IncludeTrailingBackslash(main_.ProgramFilesDir()) + s.InstallDir
-                                                  : main_.RootDir + s.InstallDir);
+  destinationLabel.SetCaption(ProposedDestination(s, Places()));
 
   Update();
   main_.Update();
@@ -254,14 +262,14 @@ void InstallWizard::BuildSummaryAndLists() {
   desktopShortcuts.Items.Clear();
   startMenuShortcuts.Items.Clear();
   for (const std::string& item : Settings().ShortcutList) {
-    std::vector<std::string> f = ItemFields(item, 6);
-    std::string line = TextAfterMacro(f[1]) + " / " + f[5];
-    if (IsFlagSet(f[2])) {
-      desktopShortcuts.Items.Add(f[0]);
+    const ShortcutItem shortcut = ParseShortcutItem(item);
+    std::string line = TextAfterMacro(shortcut.Program) + " / " + shortcut.Folder;
+    if (shortcut.Desktop) {
+      desktopShortcuts.Items.Add(shortcut.Name);
       line += " / Desktop";
     }
-    if (IsFlagSet(f[3])) {
-      startMenuShortcuts.Items.Add(f[0]);
+    if (shortcut.StartMenu) {
+      startMenuShortcuts.Items.Add(shortcut.Name);
       line += " / Start Meuu";
     }
     summary.Lines.Add("  " + line);
@@ -405,8 +413,12 @@ void InstallWizard::InstallClick() {
   GoTo(kProgressPage);
   if (!main_.InstallSettings) return;
   runStarted_ = true;
-  InstallPaths paths{main_.SourceDir, main_.WorkDir, main_.RootDir, main_.WindowsDir(), SystemShellFolders(),
-                     SystemPathEnvironment()};
+  InstallPaths paths;
+  static_cast<InstallPlaces&>(paths) = Places();
+  paths.SourceDir = main_.SourceDir;
+  paths.WorkDir = main_.WorkDir;
+  paths.Shell = SystemShellFolders();
+  paths.Environment = SystemPathEnvironment();
   InstallView view = MakeView();
   InstallOutcome outcome = Runner(*main_.InstallSettings, Choices(), paths, main_.header.Caption(), view,
                                   SetupBoxes(), App());

@@ -154,6 +154,8 @@ class InstallWizard : public ui::TForm {
 
  private:
   const InstallSettings& Settings() const;
+  // The places the script's rules resolve against on this PC.
+  InstallPlaces Places() const;
   // Moves to index (the page-change handler runs before it returns).
   void GoTo(int index);
   void BuildSummaryAndLists();

@@ -9,14 +9,10 @@
 
 namespace zub {
 
-// field with a leading directory macro resolved: when the text up to and
-// including its first ">", upper-cased, equals macro, that part becomes path +
-// "\". Otherwise field unchanged (a field without ">" has the empty macro).
-std::string ResolveDirMacro(const std::string& field, const std::string& macro, const std::string& path);
-
 // Writes one resolved entry. An INI target without a backslash lives in
-// windowsDir and is recorded there ("UNINS"); a registry target is recorded as
-// given ("Registry"). Records come before the write. Raises EIniFileError or
+// windowsDir and is recorded there ("UNINS"); a registry target is recorded
+// as the key below HKEY_CURRENT_USER it names ("Registry", see
+// RegistryKeyOfTarget). Records come before the write. Raises EIniFileError or
 // ERegistryError when the write fails.
 void WriteRegIniItem(const std::string& item, const std::string& windowsDir, TUninstallFile& uninstall);
 

@@ -7,35 +7,6 @@
 namespace zub::testing {
 namespace {
 
-TEST(ResolveDirectoryTest, EveryRowOfTheMacroTable) {
-  InstallPaths paths;
-  paths.RootDir = "C:\\";
-  paths.WindowsDir = "C:\\WINDOWS";
-  const std::string install = "D:\\Apps\\Demo";
-  struct Case {
-    const char* macro;
-    const char* path;
-    const char* expected;
-  } cases[] = {
-      {"<WINDOWS>", "ignored", "C:\\WINDOWS"},
-      {"<WINDOWS_SYSTEM>", "ignored", "C:\\WINDOWS\\System"},
-      {"<PROGRAMFILES>", "ignored", "C:\\Program Files"},
-      {"<INSTALLDIR>", "ignored", "D:\\Apps\\Demo"},
-      {"<SUB1><WINDOWS>", "Fonts", "C:\\WINDOWS\\Fonts"},
-      {"<SUB1><PROGRAMFILES>", "Common", "C:\\Program Files\\Common"},
-      {"<SUB1><WINDOWS_SYSTEM>", "Drv", "C:\\WINDOWS\\System\\Drv"},
-      {"<SUB1><INSTALLDIR>", "Data", "D:\\Apps\\Demo\\Data"},
-      {"<SUB1><OTHER>", "E:\\Kept", "E:\\Kept"},
-      {"<SUB3>", "Data", "D:\\Apps\\Demo\\Data"},
-      {"<ALT1>", "Games", "C:\\Games"},
-      {"PLAIN", "PLAIN", "C:\\PLAIN"},
-      // Compound macros take the first base name in table order, not in text order.
-      {"<SUB1><INSTALLDIR><WINDOWS>", "X", "C:\\WINDOWS\\X"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(ResolveDirectory(c.macro, c.path, install, paths), c.expected) << c.macro;
-}
-
 TEST_F(InstallRunTest, DirectoriesAreCreatedAndSubItemsBeforeTheInstallDirKnowIt) {
   settings.DirectoryList = {"<sub3>~Data", "<INSTALLDIR>~ignored", "<SUB1><PROGRAMFILES>~Common", "<ALT1>~Games",
                             "Plain"};

@@ -41,9 +41,11 @@ int RunScript(const std::vector<std::string>& argv) {
   ProfileReaderSource source;
   InstallScript script = LoadInstallScript(source, core);
   const InstallSettings& s = script.Settings;
-  RunPlaces places;
-  places.Destination = a.Has("--destination") ? a.Value("--destination") : ProposedDestination(s, places);
-  places.Destination = ExcludeTrailingBackslash(places.Destination);
+  InstallPlaces places;
+  places.RootDir = "C:\\";
+  places.WindowsDir = "C:\\WINDOWS";
+  places.ProgramFilesDir = "C:\\Program Files";
+  std::string destination = a.Has("--destination") ? a.Value("--destination") : ProposedDestination(s, places);
 
   auto yn = [](bool b) { return b ? "yes" : "no"; };
   std::printf("[Setup - Main]\n");
@@ -73,8 +75,8 @@ int RunScript(const std::vector<std::string>& argv) {
   PrintList("WorkStation", s.WorkStationList);
   PrintList("AUTOEXEC.BAT", s.AutoexecList);
 
-  std::printf("\ndirectory table for %s (Windows in %s)\n", places.Destination.c_str(), places.WindowsDir.c_str());
-  for (const ResolvedDirectory& d : ResolveDirectories(s, places))
+  std::printf("\ndirectory table for %s (Windows in %s)\n", destination.c_str(), places.WindowsDir.c_str());
+  for (const ResolvedDirectory& d : ResolveDirectories(s.DirectoryList, places, destination))
     std::printf("  %-24s %s\n", d.Macro.c_str(), d.Path.c_str());
 
   ScriptFindings found = CheckScript(s, nullptr);

@@ -21,39 +21,6 @@ bool IsCompoundMacro(const std::string& upperMacro) {
 
 }  // namespace
 
-std::string ProposedDestination(const InstallSettings& s, const RunPlaces& places) {
-  return places.RootDir + (s.AddToProgramFiles ? "Program Files\\" : "") + s.InstallDir;
-}
-
-std::vector<ResolvedDirectory> ResolveDirectories(const InstallSettings& s, const RunPlaces& places) {
-  std::string installPath;
-  for (const std::string& item : s.DirectoryList)
-    if (UpperCase(ParseDirectoryItem(item).Macro) == "<INSTALLDIR>") installPath = places.Destination;
-  const std::string& win = places.WindowsDir;
-  const std::string& root = places.RootDir;
-  std::vector<ResolvedDirectory> out;
-  for (const std::string& item : s.DirectoryList) {
-    DirectoryItem d = ParseDirectoryItem(item);
-    const std::string m = UpperCase(d.Macro);
-    const std::string& p = d.Path;
-    std::string dir;
-    if (m == "<WINDOWS>") dir = win;
-    else if (m == "<WINDOWS_SYSTEM>") dir = win + "\\System";
-    else if (m == "<PROGRAMFILES>") dir = root + "Program Files";
-    else if (m == "<INSTALLDIR>") dir = places.Destination;
-    else if (IsCompoundMacro(m)) {
-      if (Contains(m, "<WINDOWS>")) dir = win + "\\" + p;
-      else if (Contains(m, "<PROGRAMFILES>")) dir = root + "Program Files\\" + p;
-      else if (Contains(m, "<WINDOWS_SYSTEM>")) dir = win + "\\System\\" + p;
-      else if (Contains(m, "<INSTALLDIR>")) dir = installPath + "\\" + p;
-      else dir = p;
-    } else if (Contains(m, "<SUB")) dir = installPath + "\\" + p;
-    else dir = root + p;
-    out.push_back({m, dir});
-  }
-  return out;
-}
-
 ScriptFindings CheckScript(const InstallSettings& s, const PayloadNames* payload) {
   ScriptFindings f;
   std::set<std::string> macros;

@@ -7,26 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "script/install_settings.h"
+#include "script/install_rules.h"
 
 namespace zub {
-
-struct ResolvedDirectory {
-  std::string Macro;  // upper-cased, as the install run keeps it
-  std::string Path;
-};
-
-struct RunPlaces {
-  std::string RootDir = "C:\\";          // ends with a backslash
-  std::string WindowsDir = "C:\\WINDOWS"; // no trailing backslash
-  std::string Destination;               // the install directory the user chose
-};
-
-// The destination the wizard proposes: RootDir + ["Program Files\"] + InstallDir.
-std::string ProposedDestination(const InstallSettings& s, const RunPlaces& places);
-
-// The directory table of the run, in list order.
-std::vector<ResolvedDirectory> ResolveDirectories(const InstallSettings& s, const RunPlaces& places);
 
 struct ScriptFindings {
   std::vector<std::string> Problems;  // stop a pack

@@ -218,24 +218,6 @@ TEST(WriteUninstallEntry, BackslashInTheTitleNestsTheKey) {
 
 // ---------------------------------------------------------------- INI and registry items
 
-TEST(ResolveDirMacro, Table) {
-  struct Case {
-    const char* field;
-    const char* macro;
-    const char* expected;
-  } cases[] = {
-      {"<INSTALLDIR>data", "<INSTALLDIR>", "C:\\Apps\\Demo\\data"},
-      {"<installdir>data", "<INSTALLDIR>", "C:\\Apps\\Demo\\data"},
-      {"<INSTALLDIR>", "<INSTALLDIR>", "C:\\Apps\\Demo\\"},
-      {"<SUB1>data", "<INSTALLDIR>", "<SUB1>data"},
-      {"<SUB2><WINDOWS>x", "<SUB2><WINDOWS>", "<SUB2><WINDOWS>x"},  // only the first ">" counts
-      {"plain", "<INSTALLDIR>", "plain"},
-      {"plain", "", "C:\\Apps\\Demo\\plain"},  // no ">": the empty macro
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(ResolveDirMacro(c.field, c.macro, "C:\\Apps\\Demo"), c.expected) << c.field << " " << c.macro;
-}
-
 TEST(WriteRegIniItem, IniItemsRecordTheFileAndWriteTheKey) {
   TempDir dir;
   TUninstallFile uninstall(dir / "uninstall.cfg");
@@ -267,6 +249,22 @@ TEST(WriteRegIniItem, RegistryItemsRecordTheTargetKey) {
   EXPECT_EQ(RegValue(HKEY_CURRENT_USER, scratch.Path() + "\\Settings", "Path"), "C:\\Apps\\Demo\\data");
   EXPECT_EQ(RegValue(HKEY_CURRENT_USER, scratch.Path() + "\\Other", "Name"), "x");
   EXPECT_EQ(IniKeys(uninstall.FileName(), "Registry"), std::vector<std::string>{scratch.Path()});
+}
+
+// A target that spells out HKEY_CURRENT_USER means the key below it, not a key
+// of that name.
+TEST(WriteRegIniItem, TargetNamingTheRootWritesBelowIt) {
+  TempDir dir;
+  ScratchKey scratch;
+  TUninstallFile uninstall(dir / "uninstall.cfg");
+  WriteRegIniItem("HKEY_CURRENT_USER\\" + scratch.Path() + "~Settings~Path~x", "C:\\WINDOWS", uninstall);
+  WriteRegIniItem("hkcu\\" + scratch.Path() + "~Settings~Name~y", "C:\\WINDOWS", uninstall);
+  EXPECT_EQ(RegValue(HKEY_CURRENT_USER, scratch.Path() + "\\Settings", "Path"), "x");
+  EXPECT_EQ(RegValue(HKEY_CURRENT_USER, scratch.Path() + "\\Settings", "Name"), "y");
+  EXPECT_EQ(IniKeys(uninstall.FileName(), "Registry"), std::vector<std::string>{scratch.Path()});
+  HKEY literal = nullptr;
+  EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, "HKEY_CURRENT_USER", 0, KEY_READ, &literal), ERROR_SUCCESS);
+  if (literal) RegCloseKey(literal);
 }
 
 }  // namespace
