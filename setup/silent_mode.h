@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "script/answers_file.h"
 #include "script/profile_source.h"
 #include "setup/setup_outcome.h"
 #include "ui/headless_dialogs.h"
@@ -20,8 +21,6 @@ class MainScreen;
 
 // An argument that starts with "/" but names no option we know.
 ZUB_DECLARE_EXCEPTION(EUnknownOption, Exception);
-// The answers file is missing or holds a value we cannot use.
-ZUB_DECLARE_EXCEPTION(EAnswersError, Exception);
 
 struct SetupCommandLine {
   bool Silent = false;
@@ -37,35 +36,6 @@ struct SetupCommandLine {
 // Options are matched without regard to case. Throws EUnknownOption naming
 // the argument.
 SetupCommandLine ParseSetupCommandLine(const std::vector<std::string>& args);
-
-enum class InstallTypeAnswer { Preselected, Full, Workstation };
-enum class FinishAnswer { Preselected, Launch, Return, Reboot };
-
-// Section [Answers]; every key optional.
-struct SilentAnswers {
-  bool AcceptLicence = false;
-  std::string Destination;  // empty: the proposed destination
-  InstallTypeAnswer InstallType = InstallTypeAnswer::Preselected;
-  bool FolderStartMenu = false;
-  bool FolderDesktop = false;
-  bool HasDesktop = false;  // without the key every offered shortcut is ticked
-  std::vector<std::string> Desktop;
-  bool HasStartMenu = false;
-  std::vector<std::string> StartMenu;
-  FinishAnswer Finish = FinishAnswer::Preselected;
-  bool Overwrite = true;
-};
-
-// A value we do not understand is refused (EAnswersError naming key and
-// value) rather than read as its default: a mistyped Licence=acept must not
-// quietly turn into a decline, nor Overwrite=nope into yes.
-SilentAnswers ParseAnswers(ProfileFile& file);
-// Reads the file through the file-system seam; a missing file is an error.
-SilentAnswers LoadAnswers(const std::string& path);
-
-// True when a name given in Desktop= or StartMenu= picks the shortcut
-// (names compared without regard to case, blanks around them dropped).
-bool AnswerNamesShortcut(const std::vector<std::string>& names, const std::string& shortcut);
 
 // The /LOG file: one line per event, appended. Without a file it writes nothing.
 class SilentLog {

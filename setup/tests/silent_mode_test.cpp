@@ -9,7 +9,6 @@
 
 #include "archive/arc_writer.h"
 #include "base/file_system.h"
-#include "script/profile_reader.h"
 #include "segment/seg_writer.h"
 #include "setup/main_screen.h"
 #include "setup/silent_mode.h"
@@ -45,52 +44,6 @@ TEST(SilentCommandLine, RefusesAnUnknownOptionByName) {
     } catch (const EUnknownOption& e) {
       EXPECT_NE(std::string(e.what()).find(std::string("Unknown option ") + bad + " "), std::string::npos) << e.what();
     }
-  }
-}
-
-SilentAnswers Parse(const std::string& text) {
-  ProfileReader r(text);
-  return ParseAnswers(r);
-}
-
-TEST(SilentAnswersFile, DefaultsWhenEveryKeyIsMissing) {
-  SilentAnswers a = Parse("[Other]\r\nLicence=accept\r\n");
-  EXPECT_FALSE(a.AcceptLicence);
-  EXPECT_EQ(a.Destination, "");
-  EXPECT_EQ(a.InstallType, InstallTypeAnswer::Preselected);
-  EXPECT_FALSE(a.FolderStartMenu);
-  EXPECT_FALSE(a.FolderDesktop);
-  EXPECT_FALSE(a.HasDesktop);
-  EXPECT_FALSE(a.HasStartMenu);
-  EXPECT_EQ(a.Finish, FinishAnswer::Preselected);
-  EXPECT_TRUE(a.Overwrite);
-}
-
-TEST(SilentAnswersFile, ReadsEveryKey) {
-  SilentAnswers a = Parse(
-      "[answers]\r\nLicence=Accept\r\nDestination= D:\\Apps\\Demo \r\nInstallType=workstation\r\n"
-      "FolderStartMenu=1\r\nFolderDesktop=1\r\nDesktop=Zub Demo; Read Me ;\r\nStartMenu=\r\nFinish=REBOOT\r\n"
-      "Overwrite=no\r\n");
-  EXPECT_TRUE(a.AcceptLicence);
-  EXPECT_EQ(a.Destination, "D:\\Apps\\Demo");
-  EXPECT_EQ(a.InstallType, InstallTypeAnswer::Workstation);
-  EXPECT_TRUE(a.FolderStartMenu);
-  EXPECT_TRUE(a.FolderDesktop);
-  EXPECT_TRUE(a.HasDesktop);
-  EXPECT_EQ(a.Desktop, (std::vector<std::string>{"Zub Demo", "Read Me"}));
-  // Present but empty: no Start-menu shortcut at all.
-  EXPECT_TRUE(a.HasStartMenu);
-  EXPECT_TRUE(a.StartMenu.empty());
-  EXPECT_EQ(a.Finish, FinishAnswer::Reboot);
-  EXPECT_FALSE(a.Overwrite);
-  EXPECT_TRUE(AnswerNamesShortcut(a.Desktop, "read me"));
-  EXPECT_FALSE(AnswerNamesShortcut(a.Desktop, "Read"));
-}
-
-TEST(SilentAnswersFile, RefusesValuesItDoesNotKnow) {
-  for (const char* line : {"Licence=acept", "InstallType=minimal", "FolderDesktop=yes", "Finish=restart",
-                           "Overwrite=nope"}) {
-    EXPECT_THROW(Parse(std::string("[Answers]\r\n") + line + "\r\n"), EAnswersError) << line;
   }
 }
 
