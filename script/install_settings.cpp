@@ -7,9 +7,39 @@ namespace zub {
 const char* const kBuiltInHeader = "Zub - Zubcraft 32Bit v1.0";
 const char* const kBuiltInHeader2 = "Installation made with Zubcraft";
 
-namespace {
-
 const char* const kMainSection = "Setup - Main";
+const char* const kDirectoriesSection = "Directories";
+const char* const kFilesSection = "Files";
+const char* const kFilesOverWriteSection = "Files - OverWrite";
+const char* const kDesktopSection = "Desktop";
+const char* const kIniSetupSection = "INI - Setup";
+const char* const kWorkStationSection = "WorkStation";
+const char* const kAutoexecSection = "AUTOEXEC.BAT";
+
+const std::vector<std::string>& ScriptSections() {
+  static const std::vector<std::string> sections = {
+      kMainSection,    kDirectoriesSection, kFilesSection,       kFilesOverWriteSection,
+      kDesktopSection, kIniSetupSection,    kWorkStationSection, kAutoexecSection};
+  return sections;
+}
+
+const std::vector<ScriptKey>& MainSectionKeys() {
+  using T = ScriptValueType;
+  static const std::vector<ScriptKey> keys = {
+      {"Install Disks", T::Integer},       {"Install Dir", T::Text},          {"Launch", T::Text},
+      {"Folder", T::Text},                 {"Add to Program Files", T::Boolean}, {"Show Warning Screen", T::Boolean},
+      {"Show Re-Boot", T::Boolean},        {"Work Station Prompt", T::Boolean},  {"Bitmap File", T::Text},
+      {"Align Center", T::Boolean},        {"Align Left", T::Boolean},        {"Align Right", T::Boolean},
+      {"Version", T::Text},                {"Publisher", T::Text},            {"Dither From", T::Colour},
+      {"Dither To", T::Colour},            {"Header", T::Text},               {"Header Font Name", T::Text},
+      {"Header Font Size", T::Integer},    {"Header Font Color", T::Colour},  {"Header Font Shadow", T::Colour},
+      {"Header2", T::Text},                {"Header2 Font Name", T::Text},    {"Header2 Font Size", T::Integer},
+      {"Header2 Font Color", T::Colour},   {"Header2 Font Shadow", T::Colour},
+  };
+  return keys;
+}
+
+namespace {
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -142,22 +172,22 @@ InstallScript ReadInstallScript(ProfileFile& file, const MainScreenLook& current
   script.Screen.Header = ReadHeader(file, "Header", current.Header);
   script.Screen.Header2 = ReadHeader(file, "Header2", current.Header2);
 
-  s.DirectoryList = ReadListValues(file, "Directories");
-  s.FileList = ReadListValues(file, "Files");
+  s.DirectoryList = ReadListValues(file, kDirectoriesSection);
+  s.FileList = ReadListValues(file, kFilesSection);
   // The overwrite flag belongs to the entry's position, whatever its key is called.
   for (size_t i = 0; i < s.FileList.size(); ++i) {
-    bool ask = ReadScriptBool(file, "Files - OverWrite", "File #" + std::to_string(i), false);
+    bool ask = ReadScriptBool(file, kFilesOverWriteSection, "File #" + std::to_string(i), false);
     s.FileList[i] += ask ? "~X" : "~";
   }
-  s.ShortcutList = ReadListValues(file, "Desktop");
-  s.RegIniList = ReadListValues(file, "INI - Setup");
-  s.WorkStationList = ReadListValues(file, "WorkStation");
+  s.ShortcutList = ReadListValues(file, kDesktopSection);
+  s.RegIniList = ReadListValues(file, kIniSetupSection);
+  s.WorkStationList = ReadListValues(file, kWorkStationSection);
 
   // AUTOEXEC.BAT lines are commands, not key=value pairs: many have no "=" at all
   // and would be skipped by the key-name list, so the whole lines are read and
   // each is cut where a key name would end.
   std::vector<std::string> lines;
-  for (const std::string& line : file.ReadSectionLines("AUTOEXEC.BAT")) {
+  for (const std::string& line : file.ReadSectionLines(kAutoexecSection)) {
     lines.push_back(line.substr(0, line.find('=')));
   }
   s.AutoexecList = LimitKeyNames(std::move(lines), kKeyNameBufferSize);

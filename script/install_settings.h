@@ -57,6 +57,27 @@ struct InstallSettings {
   std::vector<std::string> AutoexecList;
 };
 
+// The sections the load reads.
+extern const char* const kMainSection;  // "Setup - Main"
+extern const char* const kDirectoriesSection;
+extern const char* const kFilesSection;
+extern const char* const kFilesOverWriteSection;
+extern const char* const kDesktopSection;
+extern const char* const kIniSetupSection;
+extern const char* const kWorkStationSection;
+extern const char* const kAutoexecSection;
+// All of them, in the order the load reads them.
+const std::vector<std::string>& ScriptSections();
+
+// How the load reads the value of a key.
+enum class ScriptValueType { Text, Integer, Boolean, Colour };
+struct ScriptKey {
+  const char* Name;
+  ScriptValueType Type;
+};
+// The keys of [Setup - Main], in the order the load reads them.
+const std::vector<ScriptKey>& MainSectionKeys();
+
 // Colours are 32-bit integers in the Windows form $00BBGGRR (255 is red,
 // $FF0000 blue); a value with the top byte $80 is a system colour code.
 using ScriptColor = uint32_t;

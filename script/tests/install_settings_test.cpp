@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "script/profile_reader.h"
 #include "testing/temp_dir.h"
 
@@ -98,6 +100,40 @@ TEST(LoadInstallScript, ReadsEverySettingOfTheMainSection) {
   EXPECT_EQ(script.Screen.Header2.ShadowColor, 128u);
   EXPECT_TRUE(script.SkipWarningPage);
   EXPECT_TRUE(script.Finish.LaunchSelected);
+}
+
+// Records which sections and keys the load asks for.
+class AskedKeys : public ProfileFile {
+ public:
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& def) override {
+    if (section == kMainSection) MainKeys.push_back(key);
+    Sections.insert(section);
+    return def;
+  }
+  std::vector<std::string> ReadKeyNames(const std::string& section) override {
+    Sections.insert(section);
+    return {};
+  }
+  std::vector<std::string> ReadSectionLines(const std::string& section) override {
+    Sections.insert(section);
+    return {};
+  }
+  std::vector<std::string> MainKeys;
+  std::set<std::string> Sections;
+};
+
+// The tables that `zub script` checks a script against are the keys and
+// sections the load really reads.
+TEST(LoadInstallScript, ReadsExactlyTheKeysAndSectionsOfItsTables) {
+  AskedKeys asked;
+  ReadInstallScript(asked);
+  std::vector<std::string> keys;
+  for (const ScriptKey& k : MainSectionKeys()) keys.push_back(k.Name);
+  EXPECT_EQ(asked.MainKeys, keys);
+  // [Files - OverWrite] is asked only for the entries [Files] has.
+  std::set<std::string> sections(ScriptSections().begin(), ScriptSections().end());
+  sections.erase(kFilesOverWriteSection);
+  EXPECT_EQ(asked.Sections, sections);
 }
 
 TEST(LoadInstallScript, FolderPresentButEmptyDiffersFromMissing) {
