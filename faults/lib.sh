@@ -12,6 +12,9 @@ FAULT_MOUNTS=()
 zub_at_exit unmount_all
 # shellcheck source=../testing/checks.sh
 . "$ZUB_ROOT/testing/checks.sh" "$1"
+# A stand-in for the setup program where none has to run: just the head of a
+# 32-bit Windows program, which zub pack reads to say what it copies.
+setup_stand_in() { { printf 'MZ'; head -c 58 /dev/zero; printf '\x40\0\0\0PE\0\0\x4c\x01'; echo ' stand-in'; } >"$1"; }
 
 # ramdisk DIR KILOBYTES [ro]: a small RAM disk mounted on DIR for this test.
 ramdisk() {

@@ -38,7 +38,9 @@ Header=$TITLE
 CFG
   [ -n "${FAULT_AUTOEXEC:-}" ] && printf '\n[AUTOEXEC.BAT]\n%s=\n' "$FAULT_AUTOEXEC" >>"$p/install.cfg"
   sed -i 's/$/\r/' "$p/install.cfg"
-  "$ZUB_ZUB" pack "$p" -o "$out" --setup "$ZUB_WIN_BUILD/setup/install.exe" --quiet 2>/dev/null
+  # Without a licence and without the warning page the wizard waits on an
+  # empty licence page, which zub warns about; the silent runs accept it.
+  "$ZUB_ZUB" pack "$p" -o "$out" --setup "$ZUB_WIN_BUILD/setup/install.exe" --force --quiet 2>/dev/null
 }
 
 # fault_answers [DESTINATION]: every fault run accepts the licence and

@@ -8,7 +8,7 @@
 . "$ZUB_ROOT/faults/setup_lib.sh"
 make_dist "$T/dist" zubfault.ini 'Software\Zubcraft\Zub Fault' 24000 || { fail "pack"; finish; }
 # Rebuild with segments of 10 MB so the set spans three of them.
-"$ZUB_ZUB" pack "$T/payload" -o "$T/dist" --setup "$ZUB_WIN_BUILD/setup/install.exe" --disk-size 10000000 --quiet 2>/dev/null ||
+"$ZUB_ZUB" pack "$T/payload" -o "$T/dist" --setup "$ZUB_WIN_BUILD/setup/install.exe" --disk-size 10000000 --force --quiet 2>/dev/null ||
   { fail "pack"; finish; }
 ls -l "$T/dist"
 control_run "$T/dist"

@@ -16,7 +16,7 @@ seq 1 600000 >"$P/data/c.txt"
 echo last >"$P/data/z.txt"
 printf '[Setup - Main]\r\nInstall Dir=Fault\r\n[Directories]\r\n1=<INSTALLDIR>~\r\n' >"$P/install.cfg"
 echo "licence" >"$P/license.txt"
-echo "not a program" >"$T/install.exe"
+setup_stand_in "$T/install.exe"
 "$ZUB_ZUB" pack "$P" -o "$T/dist" --setup "$T/install.exe" --quiet 2>/dev/null || { fail "pack"; finish; }
 distSum=$(tree_sum "$T/dist")
 

@@ -12,7 +12,7 @@ mkdir -p "$P/data"
 for i in 1 2 3 4 5 6; do head -c 8000000 /dev/urandom >"$P/data/f$i.bin"; done
 printf '[Setup - Main]\r\nInstall Dir=Fault\r\n[Directories]\r\n1=<INSTALLDIR>~\r\n' >"$P/install.cfg"
 echo "licence" >"$P/license.txt"
-echo "not a program" >"$T/install.exe"
+setup_stand_in "$T/install.exe"
 "$ZUB_ZUB" pack "$P" -o "$T/dist" --setup "$T/install.exe" --disk-size 20000000 --quiet 2>/dev/null || { fail "pack"; finish; }
 ls -l "$T/dist"
 

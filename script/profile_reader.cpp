@@ -135,11 +135,18 @@ void ProfileReader::Parse(const std::string& text) {
   bool afterNameless = false;
   const char* p = text.data();
   const char* end = p + text.size();
+  int lineNumber = 1;
   while (p < end) {
+    const int line = lineNumber;
     const char* lineStart = p;
     while (p < end && !IsLineEnd(*p)) ++p;
     const char* lineEnd = p;
-    while (p < end && IsLineEnd(*p)) ++p;
+    // One run of line ends may hold several empty lines; CR LF is one line end.
+    while (p < end && IsLineEnd(*p)) {
+      if (*p == '\r' && p + 1 < end && p[1] == '\n') ++p;
+      ++p;
+      ++lineNumber;
+    }
 
     while (lineStart < lineEnd && IsProfileBlank(*lineStart)) ++lineStart;
     while (lineEnd > lineStart && IsProfileBlank(lineEnd[-1])) --lineEnd;
@@ -155,6 +162,7 @@ void ProfileReader::Parse(const std::string& text) {
       if (close > lineStart + 1) {
         Section section;
         section.Name = CutAtZero(TrimBlanks(lineStart + 1, close - 1));
+        section.Line = line;
         sections_.push_back(std::move(section));
         afterNameless = false;
         continue;
@@ -162,6 +170,7 @@ void ProfileReader::Parse(const std::string& text) {
     }
 
     Entry entry;
+    entry.Line = line;
     const char* eq = std::find(lineStart, lineEnd, '=');
     if (eq != lineEnd) {
       entry.Name = CutAtZero(TrimBlanks(lineStart, eq));
@@ -249,7 +258,7 @@ std::vector<std::string> ProfileReader::ReadSectionLines(const std::string& sect
   return lines;
 }
 
-std::unique_ptr<ProfileFile> ProfileReaderSource::Open(const std::string& path) {
+std::string ReadWholeFile(const std::string& path) {
   std::string content;
   try {
     auto file = FileSys().OpenRead(path, ShareMode::DenyNone);
@@ -260,10 +269,14 @@ std::unique_ptr<ProfileFile> ProfileReaderSource::Open(const std::string& path) 
       content.append(buffer, static_cast<size_t>(n));
     }
   } catch (const std::exception&) {
-    // A missing or unreadable file reads as empty, as it does for the Windows functions.
     content.clear();
   }
-  return std::make_unique<ProfileReader>(content);
+  return content;
+}
+
+std::unique_ptr<ProfileFile> ProfileReaderSource::Open(const std::string& path) {
+  // A missing or unreadable file reads as empty, as it does for the Windows functions.
+  return std::make_unique<ProfileReader>(ReadWholeFile(path));
 }
 
 }  // namespace zub

@@ -25,20 +25,28 @@ class ProfileReader : public ProfileFile {
   std::vector<std::string> ReadKeyNames(const std::string& section) override;
   std::vector<std::string> ReadSectionLines(const std::string& section) override;
 
- private:
+  // The file as it was parsed, for telling a writer where something stands.
+  // Line numbers count from 1 as an editor shows them (CR LF, LF or a lone CR
+  // ends a line).
   struct Entry {
     std::string Name;
-    std::string Value;
+    std::string Value;  // as it stands, quotes kept, not cut to the value buffer
     bool HasValue = false;
+    int Line = 0;
   };
   struct Section {
     std::string Name;
+    int Line = 0;  // of its header; 0 for the nameless section before the first header
     std::vector<Entry> Entries;
     // Upper-cased key name -> index of its first entry; built on first lookup.
     std::unordered_map<std::string, size_t> Index;
     bool Indexed = false;
   };
+  // Every section in file order, duplicates included; the first is the
+  // nameless one (possibly empty).
+  const std::vector<Section>& Sections() const { return sections_; }
 
+ private:
   void Parse(const std::string& text);
   // Lookups of a value drop blanks around the section name asked for; listing
   // a section takes the name as it stands.
@@ -49,6 +57,10 @@ class ProfileReader : public ProfileFile {
   // Upper-cased section name -> index of its first section.
   std::unordered_map<std::string, size_t> sectionIndex_;
 };
+
+// The bytes of the file at path (a core path), read through FileSys(); empty
+// when it is missing or cannot be read.
+std::string ReadWholeFile(const std::string& path);
 
 // Opens files through FileSys() (core paths; host paths on POSIX are mapped by the seam).
 class ProfileReaderSource : public ProfileSource {

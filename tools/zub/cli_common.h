@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/exceptions.h"
+#include "script/script_lint.h"
 
 namespace zub {
 
@@ -48,5 +50,15 @@ int RunList(const std::vector<std::string>& argv);
 int RunTest(const std::vector<std::string>& argv);
 int RunExtract(const std::vector<std::string>& argv);
 int RunScript(const std::vector<std::string>& argv);
+
+// Where the install script is described, for messages that send a reader there.
+extern const char* const kScriptReference;
+
+// Prints script findings as FILE:LINE: LEVEL: TEXT, one a line.
+struct FindingCounts {
+  size_t Errors = 0, Warnings = 0, Notes = 0;
+  std::string Summary() const;  // "1 error, 2 warnings, 0 notes"
+};
+FindingCounts PrintFindings(std::FILE* out, const std::string& file, const std::vector<ScriptFinding>& findings);
 
 }  // namespace zub

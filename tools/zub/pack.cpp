@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cinttypes>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "archive/arc_methods.h"
@@ -13,13 +14,13 @@
 #include "base/ansi_string.h"
 #include "base/file_system.h"
 #include "base/path.h"
-#include "script/install_settings.h"
+#include "base/little_endian.h"
 #include "script/profile_reader.h"
+#include "script/script_lint.h"
 #include "segment/seg_records.h"
 #include "segment/seg_writer.h"
 #include "tools/zub/cli_common.h"
 #include "tools/zub/dist_reader.h"
-#include "tools/zub/script_check.h"
 
 namespace zub {
 
@@ -45,10 +46,16 @@ const char* const kPackHelp =
     "                     next to install.exe and install.cfg\n"
     "  --single           one segment file (default)\n"
     "  --quiet            no progress line\n"
+    "  --force            pack a script with warnings all the same\n"
     "\n"
-    "The script is checked against the payload first; problems (a missing\n"
-    "[Files] source or Bitmap File, a macro that names no directory, no\n"
-    "<INSTALLDIR> directory) stop the pack, warnings do not.\n";
+    "The script is checked first, as 'zub script' checks it, and against the\n"
+    "payload: errors (a missing [Files] source or Bitmap File, a macro that\n"
+    "names no directory, no <INSTALLDIR> directory) stop the pack; so do\n"
+    "warnings (the setup program would read the script differently from what\n"
+    "it says) unless --force. The setup program expands every payload file\n"
+    "into one folder, so two files with the same name (letter case ignored)\n"
+    "would overwrite each other: such a payload is always refused. The script\n"
+    "is described in docs/install-script.md.\n";
 
 namespace {
 
@@ -102,6 +109,54 @@ std::string FindSetupExe(const std::string& given) {
   throw EUsage("no install.exe found: build the win32 preset, set ZUB_SETUP_EXE or give --setup FILE");
 }
 
+// The setup program as its PE header describes it ("32-bit"); refuses a file
+// that is not a Windows program, since a distribution with it could not start.
+std::string SetupProgramKind(const std::string& path, const std::string& shownAs) {
+  std::unique_ptr<FileStream> in = FileSys().OpenRead(path, ShareMode::DenyWrite);
+  auto notAProgram = [&]() { return EUsage(shownAs + " is not a Windows program (no PE header): give --setup FILE"); };
+  uint8_t dos[64] = {};
+  if (in->Size() < 64 || in->Read(dos, 64) != 64 || dos[0] != 'M' || dos[1] != 'Z') throw notAProgram();
+  const int64_t pe = GetLE32(dos + 0x3C);
+  uint8_t header[6] = {};
+  if (pe < 64 || pe > in->Size() - 6) throw notAProgram();
+  in->Seek(pe, SeekOrigin::Begin);
+  if (in->Read(header, 6) != 6 || std::memcmp(header, "PE\0\0", 4) != 0) throw notAProgram();
+  switch (GetLE16(header + 4)) {
+    case 0x014C:
+      return "32-bit";
+    case 0x8664:
+      return "64-bit";
+    default:
+      char machine[32];
+      std::snprintf(machine, sizeof machine, "machine type %04X", GetLE16(header + 4));
+      return machine;
+  }
+}
+
+// Payload files that would meet in the setup program's flat work folder:
+// same names without regard to case, and names of the setup program's own
+// files, which it copies there first.
+std::vector<std::string> FlatNameCollisions(const std::vector<PayloadFile>& files) {
+  std::map<std::string, std::vector<const PayloadFile*>> byName;
+  for (const PayloadFile& f : files) byName[UpperCase(f.Name)].push_back(&f);
+  std::vector<std::string> collisions;
+  for (const auto& entry : byName) {
+    const bool setupFile = entry.first == "INSTALL.EXE" || entry.first == "INSTALL.CFG";
+    if (entry.second.size() < 2 && !setupFile) continue;
+    const std::string& name = entry.second.front()->Name;
+    std::string line = name + ":";
+    for (const PayloadFile* f : entry.second) {
+      std::string shown = f->RelDir.empty() ? f->Name : f->RelDir + "\\" + f->Name;
+      for (char& c : shown)
+        if (c == '\\') c = '/';
+      line += " " + shown;
+    }
+    if (setupFile) line += " (and the setup program's own " + name + ")";
+    collisions.push_back(line);
+  }
+  return collisions;
+}
+
 TCompressionMethod ParseMethod(const std::string& name) {
   const CompressionMethod* method = FindMethodByName(name);
   if (!method || !method->Encode) throw EUsage("unknown method " + name + " (" + EncodableMethodNames() + ")");
@@ -128,7 +183,7 @@ void CopyFile(const std::string& from, const std::string& to) {
 
 int RunPack(const std::vector<std::string>& argv) {
   Args a = ParseArgs(argv, {"-o", "--script", "--setup", "--method", "--disk-size"},
-                     {"--floppy", "--single", "--quiet", "-q", "--help", "-h"});
+                     {"--floppy", "--single", "--quiet", "-q", "--force", "--help", "-h"});
   if (a.Has("--help") || a.Has("-h")) {
     std::fputs(kPackHelp, stdout);
     return kExitOk;
@@ -151,6 +206,7 @@ int RunPack(const std::vector<std::string>& argv) {
     throw EUsage(a.Has("--script") ? a.Value("--script") + ": no such script"
                                    : "no install.cfg in the payload; give --script FILE");
   const std::string setupExe = FindSetupExe(a.Value("--setup"));
+  const std::string setupKind = SetupProgramKind(setupExe, HostPath(setupExe));
 
   std::vector<PayloadFile> all;
   std::vector<std::string> dirs;
@@ -163,27 +219,33 @@ int RunPack(const std::vector<std::string>& argv) {
     files.push_back(f);
   }
 
-  ProfileReaderSource source;
-  InstallScript script = LoadInstallScript(source, scriptPath);
-  PayloadNames names;
-  std::map<std::string, std::vector<std::string>> byName;
-  for (const PayloadFile& f : files) {
-    names.insert(UpperCase(f.Name));
-    byName[UpperCase(f.Name)].push_back(f.RelDir.empty() ? f.Name : f.RelDir + "\\" + f.Name);
+  const std::vector<std::string> collisions = FlatNameCollisions(files);
+  if (!collisions.empty()) {
+    std::fprintf(stderr,
+                 "zub: the setup program expands every payload file into one folder, so file names must be unique "
+                 "(letter case ignored); these meet there and would overwrite each other:\n");
+    for (const std::string& c : collisions) std::fprintf(stderr, "  %s\n", c.c_str());
+    std::fprintf(stderr,
+                 "zub: nothing written: rename or leave out all but one file of each name (see %s, \"The work "
+                 "folder\"); --force does not override this\n",
+                 kScriptReference);
+    return kExitBadData;
   }
-  ScriptFindings found = CheckScript(script.Settings, &names);
-  for (const auto& entry : byName)
-    if (entry.second.size() > 1) {
-      std::string w = "the setup program expands every file into one folder; these share a name:";
-      for (const std::string& p : entry.second) w += " " + p;
-      found.Warnings.push_back(w);
-    }
-  for (const std::string& w : found.Warnings) std::fprintf(stderr, "zub: warning: %s\n", w.c_str());
-  if (!found.Problems.empty()) {
-    std::fprintf(stderr, "zub: %s does not fit the payload %s:\n", HostPath(scriptPath).c_str(),
-                 HostPath(payload).c_str());
-    for (const std::string& p : found.Problems) std::fprintf(stderr, "  %s\n", p.c_str());
-    std::fprintf(stderr, "zub: nothing written\n");
+
+  PayloadNames names;
+  for (const PayloadFile& f : files) names.insert(UpperCase(f.Name));
+  const std::string scriptName = HostPath(scriptPath);
+  const FindingCounts found = PrintFindings(stderr, scriptName, LintInstallScript(ReadWholeFile(scriptPath), &names));
+  if (found.Errors) {
+    std::fprintf(stderr, "zub: nothing written: %s cannot install as written (%s above; see %s)\n",
+                 scriptName.c_str(), found.Summary().c_str(), kScriptReference);
+    return kExitBadData;
+  }
+  if (found.Warnings && !a.Has("--force")) {
+    std::fprintf(stderr,
+                 "zub: nothing written: the setup program would read %s differently from what it says (%s "
+                 "above). Mend the script (see %s, or 'zub script %s'), or pack it as it is with --force\n",
+                 scriptName.c_str(), found.Summary().c_str(), kScriptReference, scriptName.c_str());
     return kExitBadData;
   }
 
@@ -291,6 +353,7 @@ int RunPack(const std::vector<std::string>& argv) {
       std::printf("%s: %zu files in %zu archives, %zu segment%s (%" PRId64 " bytes of stream)\n",
                   HostPath(dist).c_str(), files.size(), archives.size(), written.size(),
                   written.size() == 1 ? "" : "s", total);
+      std::printf("setup program: %s (%s)\n", HostPath(setupExe).c_str(), setupKind.c_str());
     }
   } catch (...) {
     progress.Clear();

@@ -1,52 +1,58 @@
-// zub script: an install script as the setup program reads it.
+// zub script: an install script (or an answers file) as the setup program
+// reads it, and every place where it reads it differently from what it says.
 #include <cstdio>
 
+#include "base/ansi_string.h"
 #include "base/file_system.h"
 #include "base/path.h"
+#include "script/install_rules.h"
 #include "script/install_settings.h"
 #include "script/profile_reader.h"
+#include "script/script_items.h"
+#include "script/script_lint.h"
 #include "tools/zub/cli_common.h"
 #include "tools/zub/dist_reader.h"
-#include "tools/zub/script_check.h"
 
 namespace zub {
+
+const char* const kScriptReference = "docs/install-script.md";
 
 namespace {
 
 const char* const kScriptHelp =
-    "usage: zub script FILE [--destination DIR]\n"
+    "usage: zub script FILE [--destination DIR] [--strict]\n"
+    "       zub script --answers FILE [--strict]\n"
     "\n"
-    "Prints the settings and lists of an install script as the setup program\n"
-    "reads them, the directory table resolved for the destination (default: the\n"
-    "one the wizard proposes, on C:\\ with Windows in C:\\WINDOWS), and warnings:\n"
-    "file items whose macro matches no directory, shortcut or entry macros cut\n"
-    "from compound directory macros, items with missing fields.\n";
+    "Prints an install script as the setup program reads it: the settings, the\n"
+    "lists, the destination the wizard proposes and the directories resolved\n"
+    "for it (on C:\\ with Windows in C:\\WINDOWS), the program started at the\n"
+    "end and where every INI and registry entry goes. Then every place where\n"
+    "the setup program reads the script differently from what it seems to say,\n"
+    "as FILE:LINE: LEVEL: what it does instead:\n"
+    "\n"
+    "  error     the installation cannot do it (a macro that names no\n"
+    "            directory, no <INSTALLDIR> directory)\n"
+    "  warning   the setup program does something other than the text says\n"
+    "            (a misspelled section or key, yes for 1, a registry root in\n"
+    "            front of a key, a doubled backslash, ...)\n"
+    "  note      read as meant, but worth knowing\n"
+    "\n"
+    "  --destination DIR  resolve the directories for DIR\n"
+    "  --answers          FILE is an answers file for install.exe /SILENT\n"
+    "  --strict           warnings count as failures too\n"
+    "\n"
+    "Exit status 1 when there are errors, or with --strict warnings; 0\n"
+    "otherwise. 'zub pack' refuses a script with errors, and one with warnings\n"
+    "unless --force. Sections, keys, items and macros are described in\n"
+    "docs/install-script.md.\n";
 
 void PrintList(const char* section, const std::vector<std::string>& items) {
   std::printf("\n[%s] %zu item%s\n", section, items.size(), items.size() == 1 ? "" : "s");
   for (size_t i = 0; i < items.size(); ++i) std::printf("  %2zu  %s\n", i + 1, items[i].c_str());
 }
 
-}  // namespace
-
-int RunScript(const std::vector<std::string>& argv) {
-  Args a = ParseArgs(argv, {"--destination"}, {"--help", "-h"});
-  if (a.Has("--help") || a.Has("-h")) {
-    std::fputs(kScriptHelp, stdout);
-    return kExitOk;
-  }
-  if (a.Positional.size() != 1) throw EUsage("script takes one install script");
-  const std::string core = FileSys().ExpandFileName(CorePath(a.Positional[0]));
-  if (!FileSys().FileExists(core)) throw EDistError(a.Positional[0] + ": no such file");
-  ProfileReaderSource source;
-  InstallScript script = LoadInstallScript(source, core);
+void PrintScript(const InstallScript& script, const std::string& destination, const InstallPlaces& places) {
   const InstallSettings& s = script.Settings;
-  InstallPlaces places;
-  places.RootDir = "C:\\";
-  places.WindowsDir = "C:\\WINDOWS";
-  places.ProgramFilesDir = "C:\\Program Files";
-  std::string destination = a.Has("--destination") ? a.Value("--destination") : ProposedDestination(s, places);
-
   auto yn = [](bool b) { return b ? "yes" : "no"; };
   std::printf("[Setup - Main]\n");
   std::printf("  Install Disks         %d\n", s.InstallDisks);
@@ -59,32 +65,97 @@ int RunScript(const std::vector<std::string>& argv) {
   std::printf("  Work Station Prompt   %s\n", yn(s.WorkStationPrompt));
   std::printf("  Bitmap File           %s\n", s.BitmapFile.c_str());
   std::printf("  Align                 %s\n", s.AlignCenter ? "center" : s.AlignLeft ? "left" : "right");
+  std::printf("  Version               %s\n", s.Version.c_str());
+  std::printf("  Publisher             %s\n", s.Publisher.c_str());
   std::printf("  Header                %s (%s %d)\n", script.Screen.Header.Caption.c_str(),
               script.Screen.Header.FontName.c_str(), script.Screen.Header.FontSize);
   std::printf("  Header2               %s (%s %d)\n", script.Screen.Header2.Caption.c_str(),
               script.Screen.Header2.FontName.c_str(), script.Screen.Header2.FontSize);
   std::printf("  Dither                $%06X to $%06X\n", script.Screen.DitherFrom, script.Screen.DitherTo);
   const FinishingChoice& f = script.Finish;
-  std::printf("  finishing choice      %s%s\n",
-              f.LaunchSelected ? "launch" : f.RebootSelected ? "restart" : "return",
+  std::printf("  finishing choice      %s%s\n", f.LaunchSelected ? "launch" : f.RebootSelected ? "restart" : "return",
               f.LaunchEnabled ? "" : " (launch disabled)");
-  PrintList("Directories", s.DirectoryList);
-  PrintList("Files", s.FileList);
-  PrintList("Desktop", s.ShortcutList);
-  PrintList("INI - Setup", s.RegIniList);
-  PrintList("WorkStation", s.WorkStationList);
-  PrintList("AUTOEXEC.BAT", s.AutoexecList);
+  PrintList(kDirectoriesSection, s.DirectoryList);
+  PrintList(kFilesSection, s.FileList);
+  PrintList(kDesktopSection, s.ShortcutList);
+  PrintList(kIniSetupSection, s.RegIniList);
+  PrintList(kWorkStationSection, s.WorkStationList);
+  PrintList(kAutoexecSection, s.AutoexecList);
 
+  const std::vector<ResolvedDirectory> table = ResolveDirectories(s.DirectoryList, places, destination);
   std::printf("\ndirectory table for %s (Windows in %s)\n", destination.c_str(), places.WindowsDir.c_str());
-  for (const ResolvedDirectory& d : ResolveDirectories(s.DirectoryList, places, destination))
-    std::printf("  %-24s %s\n", d.Macro.c_str(), d.Path.c_str());
+  for (const ResolvedDirectory& d : table) std::printf("  %-24s %s\n", d.Macro.c_str(), d.Path.c_str());
+  if (!s.LaunchProgram.empty())
+    std::printf("\nlaunch program           %s\n", ResolveLaunchProgram(s.LaunchProgram, table).c_str());
+  if (!s.RegIniList.empty()) std::printf("\nINI and registry entries\n");
+  for (const std::string& item : s.RegIniList) {
+    const RegIniItem r = ResolveRegIniItem(ParseRegIniItem(item), table);
+    if (IsIniTarget(r.Target))
+      std::printf("  INI       %s [%s] %s=%s\n", IniFileOfTarget(r.Target, places.WindowsDir).c_str(),
+                  r.Section.c_str(), r.Key.c_str(), r.Value.c_str());
+    else
+      std::printf("  registry  HKEY_CURRENT_USER\\%s\\%s: %s=%s\n", RegistryKeyOfTarget(r.Target).c_str(),
+                  r.Section.c_str(), r.Key.c_str(), r.Value.c_str());
+  }
+}
 
-  ScriptFindings found = CheckScript(s, nullptr);
-  size_t n = found.Problems.size() + found.Warnings.size();
-  std::printf("\n%zu warning%s\n", n, n == 1 ? "" : "s");
-  for (const std::string& p : found.Problems) std::printf("  %s\n", p.c_str());
-  for (const std::string& w : found.Warnings) std::printf("  %s\n", w.c_str());
-  return kExitOk;
+}  // namespace
+
+FindingCounts PrintFindings(std::FILE* out, const std::string& file, const std::vector<ScriptFinding>& findings) {
+  FindingCounts count;
+  for (const ScriptFinding& f : findings) {
+    (f.Level == FindingLevel::Error ? count.Errors : f.Level == FindingLevel::Warning ? count.Warnings : count.Notes)++;
+    if (f.Line > 0)
+      std::fprintf(out, "%s:%d: %s: %s\n", file.c_str(), f.Line, FindingLevelName(f.Level), f.Text.c_str());
+    else
+      std::fprintf(out, "%s: %s: %s\n", file.c_str(), FindingLevelName(f.Level), f.Text.c_str());
+  }
+  return count;
+}
+
+std::string FindingCounts::Summary() const {
+  auto part = [](size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  };
+  return part(Errors, "error") + ", " + part(Warnings, "warning") + ", " + part(Notes, "note");
+}
+
+namespace {
+
+int Report(const std::string& file, const std::vector<ScriptFinding>& findings, bool strict) {
+  const FindingCounts count = PrintFindings(stdout, file, findings);
+  std::printf("%s\n", count.Summary().c_str());
+  return count.Errors || (strict && count.Warnings) ? kExitBadData : kExitOk;
+}
+
+}  // namespace
+
+int RunScript(const std::vector<std::string>& argv) {
+  Args a = ParseArgs(argv, {"--destination"}, {"--answers", "--strict", "--help", "-h"});
+  if (a.Has("--help") || a.Has("-h")) {
+    std::fputs(kScriptHelp, stdout);
+    return kExitOk;
+  }
+  if (a.Positional.size() != 1) throw EUsage("script takes one install script");
+  if (a.Has("--answers") && a.Has("--destination")) throw EUsage("--answers and --destination exclude each other");
+  const std::string& name = a.Positional[0];
+  const std::string core = FileSys().ExpandFileName(CorePath(name));
+  if (!FileSys().FileExists(core)) throw EDistError(name + ": no such file");
+  const std::string content = ReadWholeFile(core);
+  const bool strict = a.Has("--strict");
+  if (a.Has("--answers")) return Report(name, LintAnswersFile(content), strict);
+
+  ProfileReader reader(content);
+  const InstallScript script = ReadInstallScript(reader);
+  InstallPlaces places;
+  places.RootDir = "C:\\";
+  places.WindowsDir = "C:\\WINDOWS";
+  places.ProgramFilesDir = "C:\\Program Files";
+  const std::string destination =
+      a.Has("--destination") ? a.Value("--destination") : ProposedDestination(script.Settings, places);
+  PrintScript(script, destination, places);
+  std::printf("\n");
+  return Report(name, LintInstallScript(content), strict);
 }
 
 }  // namespace zub

@@ -20,7 +20,8 @@ const char* const kMainHelp =
     "  list     DIST_DIR|ARCHIVE          segments, archives and members\n"
     "  test     DIST_DIR|ARCHIVE          decode everything, check every checksum\n"
     "  extract  DIST_DIR|ARCHIVE          write the files as the setup program would\n"
-    "  script   FILE                      show an install script as the setup program reads it\n"
+    "  script   FILE                      show an install script as the setup program\n"
+    "                                     reads it, and check it\n"
     "\n"
     "'zub COMMAND --help' describes a command. Exit status: 0 success, 1 bad or\n"
     "damaged data, 2 wrong usage.\n";

@@ -68,6 +68,22 @@ std::string Random(size_t size, unsigned seed) {
   return s;
 }
 
+// The head of a Windows program (a DOS header pointing to "PE\0\0" and the
+// machine type) followed by filler up to size: enough for `zub pack` to tell
+// a 32-bit from a 64-bit setup program.
+std::string SetupStandIn(size_t size = 0, uint16_t machine = 0x014C) {
+  std::string s(64, '\0');
+  s[0] = 'M';
+  s[1] = 'Z';
+  s[0x3C] = 64;
+  s += std::string("PE\0\0", 4);
+  s += static_cast<char>(machine & 0xFF);
+  s += static_cast<char>(machine >> 8);
+  s += " stand-in for the setup program";
+  if (s.size() < size) s += Random(size - s.size(), 10);
+  return s;
+}
+
 const char* kScript =
     "[Setup - Main]\r\n"
     "Install Dir=Demo\r\n"
@@ -93,7 +109,7 @@ class ZubTest : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_);
     setup_ = root_ / "setup.exe";
-    Spit(setup_, "MZ stand-in for the setup program");
+    Spit(setup_, SetupStandIn());
     setenv("ZUB_SETUP_EXE", setup_.c_str(), 1);
   }
   void TearDown() override {
@@ -283,7 +299,7 @@ TEST_F(ZubTest, ListShowsArchivesMembersAndStoresWhatDoesNotShrink) {
 TEST_F(ZubTest, FloppySegmentsFitTheDiskAndTheFirstLeavesRoomForTheSetupFiles) {
   fs::path payload = MakePayload();
   Spit(payload / "big" / "big.bin", Random(3000000, 9));
-  Spit(setup_, Random(200000, 10));
+  Spit(setup_, SetupStandIn(200000));
   fs::path dist = root_ / "dist";
   Result p = Pack(payload, dist, "--floppy");
   ASSERT_EQ(p.Exit, 0) << p.Err;
@@ -298,20 +314,20 @@ TEST_F(ZubTest, FloppySegmentsFitTheDiskAndTheFirstLeavesRoomForTheSetupFiles) {
   EXPECT_EQ(Zub("test " + Quote(dist.string()) + " -q").Exit, 0);
 }
 
-// Scripts that do not fit the payload stop the pack with a list that names each problem.
+// Scripts that do not fit the payload stop the pack, --force or not, with a
+// list that names each error on its line.
 TEST_F(ZubTest, PackRefusesScriptsThatDoNotFitThePayload) {
   struct Case {
     const char* what;
     std::string from, to;  // replaced in the good script
     const char* message;
   } cases[] = {
-      {"missing source", "4=readme.txt", "4=missing.txt", "source missing.txt is not in the payload"},
-      {"missing bitmap", "Bitmap File=logo.bmp", "Bitmap File=nologo.bmp", "Bitmap File=nologo.bmp is not in the payload"},
-      {"launch macro", "Launch=<INSTALLDIR>", "Launch=<APPDIR>", "Launch=<APPDIR>demo.exe: macro names no directory"},
-      {"file macro", "3=noise.bin~<SUB1><INSTALLDIR>", "3=noise.bin~<SUB2>", "macro <SUB2> names no directory"},
-      {"compound shortcut", "1=Demo~<INSTALLDIR>demo.exe", "1=Demo~<SUB1><INSTALLDIR>demo.exe",
-       "is cut from a compound directory macro"},
-      {"no install dir", "1=<INSTALLDIR>~\r\n", "", "no \"<INSTALLDIR>\" directory"},
+      {"missing source", "4=readme.txt", "4=missing.txt", ":12: error: missing.txt~<INSTALLDIR>: missing.txt is not in the payload"},
+      {"missing bitmap", "Bitmap File=logo.bmp", "Bitmap File=nologo.bmp", ":4: error: Bitmap File=nologo.bmp is not in the payload"},
+      {"launch macro", "Launch=<INSTALLDIR>", "Launch=<APPDIR>", ":3: error: Launch=<APPDIR>demo.exe: the macro <APPDIR> names no"},
+      {"file macro", "3=noise.bin~<SUB1><INSTALLDIR>", "3=noise.bin~<SUB2>", "the macro <SUB2> names no [Directories] item"},
+      {"compound shortcut", "1=Demo~<INSTALLDIR>demo.exe", "1=Demo~<SUB1><INSTALLDIR>demo.exe", "can never be named here"},
+      {"no install dir", "1=<INSTALLDIR>~\r\n", "", ":5: error: [Directories] has no <INSTALLDIR> item"},
   };
   fs::path payload = MakePayload(1000);
   for (const Case& c : cases) {
@@ -322,16 +338,85 @@ TEST_F(ZubTest, PackRefusesScriptsThatDoNotFitThePayload) {
     script.replace(at, c.from.size(), c.to);
     Spit(root_ / "bad.cfg", script);
     fs::path dist = root_ / "dist-bad";
-    Result p = Pack(payload, dist, "--script " + Quote((root_ / "bad.cfg").string()));
+    Result p = Pack(payload, dist, "--force --script " + Quote((root_ / "bad.cfg").string()));
     EXPECT_EQ(p.Exit, 1);
     EXPECT_NE(p.Err.find(c.message), std::string::npos) << p.Err;
+    EXPECT_NE(p.Err.find("docs/install-script.md"), std::string::npos) << p.Err;
     EXPECT_FALSE(fs::exists(dist / "disk.001"));
   }
-  // A warning alone does not stop it.
+  // A note alone does not stop it.
   fs::remove(payload / "license.txt");
   Result p = Pack(payload, root_ / "dist-ok");
   EXPECT_EQ(p.Exit, 0) << p.Err;
-  EXPECT_NE(p.Err.find("warning: no license.txt"), std::string::npos) << p.Err;
+  EXPECT_NE(p.Err.find("note: no license.txt"), std::string::npos) << p.Err;
+}
+
+// A script the setup program would read differently from what it says is
+// packed only with --force.
+TEST_F(ZubTest, PackRefusesWarningsUnlessForced) {
+  fs::path payload = MakePayload(1000);
+  Spit(payload / "install.cfg", std::string(kScript) + "[INI - Setup]\r\n1=HKLM\\Software\\Demo~S~Key~v\r\n");
+  fs::path dist = root_ / "dist";
+  Result p = Pack(payload, dist);
+  EXPECT_EQ(p.Exit, 1);
+  EXPECT_NE(p.Err.find("install.cfg:16: warning: HKLM\\Software\\Demo~S~Key~v: registry items are always written "
+                       "below HKEY_CURRENT_USER"),
+            std::string::npos)
+      << p.Err;
+  EXPECT_NE(p.Err.find("--force"), std::string::npos) << p.Err;
+  EXPECT_NE(p.Err.find("docs/install-script.md"), std::string::npos) << p.Err;
+  EXPECT_FALSE(fs::exists(dist / "disk.001"));
+
+  Result forced = Pack(payload, dist, "--force");
+  EXPECT_EQ(forced.Exit, 0) << forced.Err;
+  EXPECT_NE(forced.Err.find("install.cfg:16: warning:"), std::string::npos) << forced.Err;
+  EXPECT_TRUE(fs::exists(dist / "disk.001"));
+}
+
+// The setup program expands every file into one folder: files of the same
+// name, in any letter case, or named like its own files would overwrite each
+// other there, so such a payload is never packed.
+TEST_F(ZubTest, PackRefusesNamesThatMeetInTheWorkFolder) {
+  fs::path payload = MakePayload(1000);
+  Spit(payload / "docs" / "a" / "index.html", "a");
+  Spit(payload / "docs" / "b" / "Index.HTML", "b");
+  Spit(payload / "docs" / "c" / "index.html", "c");
+  Spit(payload / "data" / "Readme.txt", "another read me");
+  Spit(payload / "docs" / "install.cfg", "[Setup - Main]\r\n");
+  fs::path dist = root_ / "dist";
+  Result p = Pack(payload, dist, "--force");
+  EXPECT_EQ(p.Exit, 1);
+  EXPECT_NE(p.Err.find("index.html: docs/a/index.html docs/b/Index.HTML docs/c/index.html"), std::string::npos)
+      << p.Err;
+  EXPECT_NE(p.Err.find("Readme.txt: data/Readme.txt docs/readme.txt"), std::string::npos) << p.Err;
+  EXPECT_NE(p.Err.find("install.cfg: docs/install.cfg (and the setup program's own install.cfg)"), std::string::npos)
+      << p.Err;
+  EXPECT_NE(p.Err.find("--force does not override this"), std::string::npos) << p.Err;
+  EXPECT_FALSE(fs::exists(dist / "disk.001"));
+}
+
+// zub pack says which setup program it copied, as its PE header describes it.
+TEST_F(ZubTest, PackNamesTheSetupProgramItCopied) {
+  fs::path payload = MakePayload(1000);
+  fs::path dist = root_ / "dist";
+  Result p = Zub("pack " + Quote(payload.string()) + " -o " + Quote(dist.string()));
+  ASSERT_EQ(p.Exit, 0) << p.Err;
+  EXPECT_NE(p.Out.find("setup program: " + setup_.string() + " (32-bit)"), std::string::npos) << p.Out;
+
+  Spit(root_ / "setup64.exe", SetupStandIn(0, 0x8664));
+  p = Zub("pack " + Quote(payload.string()) + " -o " + Quote(dist.string()) + " --setup " +
+          Quote((root_ / "setup64.exe").string()));
+  ASSERT_EQ(p.Exit, 0) << p.Err;
+  EXPECT_NE(p.Out.find("setup64.exe (64-bit)"), std::string::npos) << p.Out;
+
+  for (const std::string& notAProgram : {std::string("MZ but nothing more"), std::string("plain text"),
+                                         SetupStandIn().replace(64, 2, "NE")}) {
+    Spit(root_ / "bad.exe", notAProgram);
+    p = Pack(payload, root_ / "dist-bad", "--setup " + Quote((root_ / "bad.exe").string()));
+    EXPECT_EQ(p.Exit, 2);
+    EXPECT_NE(p.Err.find("is not a Windows program"), std::string::npos) << p.Err;
+    EXPECT_FALSE(fs::exists(root_ / "dist-bad" / "disk.001"));
+  }
 }
 
 TEST_F(ZubTest, DamagedDistributionsFailWithThePlaceAndWriteNothingOutside) {
@@ -562,36 +647,68 @@ TEST_F(ZubTest, DefaultSetupProgramIsTheWin32BuildOfTheSameTree) {
   fs::path tree = root_ / "build";
   fs::create_directories(tree / "native" / "tools" / "zub");
   fs::copy_file(ZUB_BINARY, tree / "native" / "tools" / "zub" / "zub");
-  Spit(tree / "win32" / "setup" / "install.exe", "the win32 setup program");
+  Spit(tree / "win32" / "setup" / "install.exe", SetupStandIn(1000));
   unsetenv("ZUB_SETUP_EXE");
   fs::path payload = MakePayload(1000);
   fs::path dist = root_ / "dist";
   std::string cmd = Quote((tree / "native" / "tools" / "zub" / "zub").string()) + " pack " +
                     Quote(payload.string()) + " -o " + Quote(dist.string()) + " -q 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_EQ(Slurp(dist / "install.exe"), "the win32 setup program");
+  EXPECT_EQ(Slurp(dist / "install.exe"), SetupStandIn(1000));
 }
 
-TEST_F(ZubTest, ScriptShowsTheDirectoryTableAndWarnings) {
-  Spit(root_ / "install.cfg",
-       "[Setup - Main]\r\nInstall Dir=Demo\r\nAdd to Program Files=1\r\n"
-       "[Directories]\r\n1=<INSTALLDIR>~\r\n2=<SUB1><WINDOWS>~Fonts\r\n3=<SUB2>~Data\r\n4=<ALT1>~Shared\r\n"
-       "[Files]\r\n1=a.txt~<SUB9>\r\n2=b.txt~<sub2>\r\n"
+TEST_F(ZubTest, ScriptShowsTheDirectoryTableAndEachFindingOnItsLine) {
+  const std::string file = (root_ / "install.cfg").string();
+  Spit(file,
+       "[Setup - Main]\r\nInstall Dir=Demo\r\nAdd to Program Files=1\r\n"                                  // 1-3
+       "[Directories]\r\n1=<INSTALLDIR>~\r\n2=<SUB1><WINDOWS>~Fonts\r\n3=<SUB2>~Data\r\n4=<ALT1>~Shared\r\n"  // 4-8
+       "[Files]\r\n1=a.txt~<SUB9>\r\n2=b.txt~<sub2>\r\n"                                                    // 9-11
        "[Desktop]\r\n1=Bad~<SUB1><WINDOWS>x.exe~X~X~<SUB1><WINDOWS>x.exe~F\r\n2=Short~<INSTALLDIR>y.exe\r\n");
-  Result s = Zub("script " + Quote((root_ / "install.cfg").string()));
-  ASSERT_EQ(s.Exit, 0) << s.Err;
+  Result s = Zub("script " + Quote(file));
+  EXPECT_EQ(s.Exit, 1) << "errors fail";
   EXPECT_NE(s.Out.find("<INSTALLDIR>             C:\\Program Files\\Demo"), std::string::npos) << s.Out;
   EXPECT_NE(s.Out.find("<SUB1><WINDOWS>          C:\\WINDOWS\\Fonts"), std::string::npos);
   EXPECT_NE(s.Out.find("<SUB2>                   C:\\Program Files\\Demo\\Data"), std::string::npos);
   EXPECT_NE(s.Out.find("<ALT1>                   C:\\Shared"), std::string::npos);
-  EXPECT_NE(s.Out.find("[Files] item 1 (a.txt~<SUB9>~): macro <SUB9> names no directory"), std::string::npos);
-  EXPECT_EQ(s.Out.find("macro <sub2>"), std::string::npos) << "macros match without regard to case";
-  EXPECT_NE(s.Out.find("macro <SUB1> is cut from a compound directory macro"), std::string::npos);
-  EXPECT_NE(s.Out.find("[Desktop] item 2 (Short~<INSTALLDIR>y.exe): missing fields"), std::string::npos);
+  EXPECT_NE(s.Out.find(file + ":10: error: a.txt~<SUB9>: the macro <SUB9> names no [Directories] item"),
+            std::string::npos);
+  EXPECT_EQ(s.Out.find(file + ":11:"), std::string::npos) << "macros match without regard to case";
+  EXPECT_NE(s.Out.find(file + ":13: error: Bad~<SUB1><WINDOWS>x.exe~X~X~<SUB1><WINDOWS>x.exe~F: the program field"),
+            std::string::npos);
+  EXPECT_NE(s.Out.find("can never be named here"), std::string::npos);
+  EXPECT_NE(s.Out.find(file + ":14: warning: Short~<INSTALLDIR>y.exe: only 2 of the 6 fields"), std::string::npos);
 
-  Result d = Zub("script " + Quote((root_ / "install.cfg").string()) + " --destination " + Quote("D:\\Apps\\X"));
+  Result d = Zub("script " + Quote(file) + " --destination " + Quote("D:\\Apps\\X"));
   EXPECT_NE(d.Out.find("<SUB2>                   D:\\Apps\\X\\Data"), std::string::npos) << d.Out;
   EXPECT_EQ(Zub("script " + Quote((root_ / "none.cfg").string())).Exit, 1);
+}
+
+// Warnings fail only with --strict; an answers file is checked as the setup
+// program reads it.
+TEST_F(ZubTest, ScriptStrictAndAnswersFiles) {
+  struct Case {
+    const char* text;
+    const char* options;
+    int exit;
+    const char* says;
+  } cases[] = {
+      {"[Setup - Main]\nInstall Dir=Demo\nAdd to Program Files=yes\n[Directories]\n1=<INSTALLDIR>~\n", "", 0,
+       ":3: warning: Add to Program Files=yes"},
+      {"[Setup - Main]\nInstall Dir=Demo\nAdd to Program Files=yes\n[Directories]\n1=<INSTALLDIR>~\n", "--strict", 1,
+       "0 errors, 1 warning, 0 notes"},
+      {"[Setup - Main]\nInstall Dir=C:\\Demo\n[Directories]\n1=<INSTALLDIR>~\n", "--strict", 0, ":2: note:"},
+      {"Licence=accept\n", "--answers", 0, ":1: warning: \"Licence=accept\" stands before the first section"},
+      {"Licence=accept\n", "--answers --strict", 1, "no [Answers] section"},
+      {"[Answers]\nLicence=acept\n", "--answers", 1, ":2: error: Answers file: Licence=acept is not one of"},
+      {"[Answers]\nLicence=accept\n", "--answers --strict", 0, "0 errors, 0 warnings, 0 notes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + c.options);
+    Spit(root_ / "file.cfg", c.text);
+    Result r = Zub("script " + Quote((root_ / "file.cfg").string()) + " " + c.options);
+    EXPECT_EQ(r.Exit, c.exit) << r.Out << r.Err;
+    EXPECT_NE(r.Out.find(c.says), std::string::npos) << r.Out;
+  }
 }
 
 }  // namespace
