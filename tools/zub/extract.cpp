@@ -1,8 +1,10 @@
 // zub extract: writes the files that the setup program expands.
 #include <cinttypes>
 #include <cstdio>
+#include <map>
 
 #include "archive/member_decoder.h"
+#include "base/ansi_string.h"
 #include "base/file_system.h"
 #include "base/path.h"
 #include "tools/zub/cli_common.h"
@@ -113,6 +115,7 @@ class ExtractVisitor : public CheckingVisitor {
       file->SetDosFileTime(static_cast<uint32_t>(m.Header.FileDate));
     } catch (const EWriteError& e) {
       fs.Delete(path);
+      Forget(path);
       // "Stream write error" alone does not tell that freeing space would help.
       std::string why = e.DiskFull ? "the disk is full, not enough space to write " + HostPath(path)
                                    : e.Message() + " writing " + HostPath(path);
@@ -123,25 +126,47 @@ class ExtractVisitor : public CheckingVisitor {
       return;
     } catch (...) {
       fs.Delete(path);
+      Forget(path);
       throw;  // the set itself is broken: nothing after this can be read
     }
     if (!problems.empty()) {
       fs.Delete(path);
+      Forget(path);
       for (const std::string& p : problems) Failures.push_back(MemberPlace(arc, m) + ": " + p + "; not written");
       return;
     }
     fs.SetDosFileTime(path, static_cast<uint32_t>(m.Header.FileDate));
     uint32_t attr = static_cast<uint32_t>(static_cast<int32_t>(m.Header.FileAttr));
     if (attr & faReadOnly) fs.SetAttributes(path, (attr & (faReadOnly | faHidden | faSysFile | faArchive)));
-    ++written_;
+    // A later member of the same name replaces the file, as in the setup
+    // program's work folder: the file is counted once, with its last content.
+    auto earlier = writtenFiles_.find(UpperCase(path));
+    if (earlier != writtenFiles_.end())
+      Warnings.push_back(MemberPlace(arc, m) + ": replaces the file of the same name written from " +
+                         earlier->second.Place + " (the setup program keeps the last one too)");
+    Forget(path);
+    writtenFiles_[UpperCase(path)] = {MemberPlace(arc, m), m.Header.ExpandedSize};
     bytes_ += m.Header.ExpandedSize;
     progress_.Show("extracting " + (m.Segment.empty() ? "" : m.Segment + " ") + m.Name);
   }
 
-  int written_ = 0;
+  size_t Written() const { return writtenFiles_.size(); }
   int64_t bytes_ = 0;
 
  private:
+  // A file deleted or replaced no longer counts.
+  void Forget(const std::string& path) {
+    auto it = writtenFiles_.find(UpperCase(path));
+    if (it == writtenFiles_.end()) return;
+    bytes_ -= it->second.Size;
+    writtenFiles_.erase(it);
+  }
+
+  struct WrittenFile {
+    std::string Place;  // the member that wrote it
+    int64_t Size = 0;
+  };
+  std::map<std::string, WrittenFile> writtenFiles_;  // by upper-cased path
   std::string out_;
   bool templates_;
   Progress& progress_;
@@ -175,7 +200,7 @@ int RunExtract(const std::vector<std::string>& argv) {
   Progress progress(quiet);
   ExtractVisitor v(out, a.Has("--templates"), progress);
   WalkAndReport(where, v, progress);
-  if (!quiet) std::printf("%d files, %" PRId64 " bytes written to %s\n", v.written_, v.bytes_, HostPath(out).c_str());
+  if (!quiet) std::printf("%zu files, %" PRId64 " bytes written to %s\n", v.Written(), v.bytes_, HostPath(out).c_str());
   return v.Failures.empty() ? kExitOk : kExitBadData;
 }
 

@@ -711,4 +711,42 @@ TEST_F(ZubTest, ScriptStrictAndAnswersFiles) {
   }
 }
 
+// Members of the same name from different archives meet in one file: extract
+// counts it once and says which member replaced which.
+TEST_F(ZubTest, FlatExtractCountsWhatItReallyWrote) {
+  using namespace zub;
+  std::vector<TSegSetArchive> archives;
+  for (const char* dir : {"a", "b"}) {
+    MemoryStream arc;
+    {
+      TArcWriter w(arc);
+      TArcMemberDef def;
+      def.Name = "index.html";
+      w.AddBytes(def, std::string("from ") + dir);
+      def.Name = std::string(dir) + ".txt";
+      w.AddBytes(def, "own file");
+      w.Finish();
+    }
+    TSegSetArchive a;
+    a.Template = std::string(dir) + "\\*.*";
+    a.ScanNames = {"index.html", std::string(dir) + ".txt"};
+    a.ArchiveData = arc.Data();
+    archives.push_back(a);
+  }
+  fs::path dist = root_ / "dist";
+  fs::create_directories(dist);
+  WriteSegmentSet(CorePath(dist.string()), "disk", archives, TSegLayout{});
+  fs::path out = root_ / "out";
+  Result x = Zub("extract " + Quote(dist.string()) + " -d " + Quote(out.string()));
+  EXPECT_EQ(x.Exit, 0) << x.Err;
+  EXPECT_NE(x.Out.find("3 files, 22 bytes written"), std::string::npos) << x.Out;
+  EXPECT_EQ(Slurp(out / "index.html"), "from b");
+  EXPECT_NE(x.Err.find("archive 1 (b\\*.*), member index.html: replaces the file of the same name written from "
+                       "disk.001, archive 0 (a\\*.*), member index.html"),
+            std::string::npos)
+      << x.Err;
+  Result t = Zub("extract " + Quote(dist.string()) + " -d " + Quote((root_ / "tree").string()) + " --templates");
+  EXPECT_NE(t.Out.find("4 files, 28 bytes written"), std::string::npos) << t.Out;
+}
+
 }  // namespace
