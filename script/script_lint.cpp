@@ -350,7 +350,10 @@ class ScriptLinter : public Linter {
                      "program's own directory macro first)");
       return;
     }
-    if (StartsWith(rest, "\\")) Warn(line, what + DoubledAfterMacro(resolved));
+    if (StartsWith(rest, "\\"))
+      Warn(line, what + DoubledAfterMacro(resolved));
+    else if (!Installs(resolved))
+      Warn(line, what + "no [Files] or [WorkStation] item installs " + resolved + ", so there is nothing to start");
   }
 
   void CheckBitmap(int line) {
@@ -411,6 +414,24 @@ class ScriptLinter : public Linter {
                d.Macro + " can never be named here";
     return macro.empty() ? "no directory macro, so it names no directory"
                          : "the macro " + macro + " names no [Directories] item";
+  }
+
+  // Whether the install puts a file at path: a [Files] or [WorkStation] item,
+  // or the setup program's own files in the install directory. Paths outside
+  // the install directory are not the script's to know about: taken as there.
+  bool Installs(const std::string& path) const {
+    const std::string upper = UpperCase(path);
+    const std::string installDir = UpperCase(destination_) + "\\";
+    if (upper.compare(0, installDir.size(), installDir) != 0) return true;
+    for (const char* own : {"INSTALL.EXE", "INSTALL.CFG", "UNINSTALL.CFG"})
+      if (upper == installDir + own) return true;
+    for (const std::vector<std::string>* list : {&S().FileList, &S().WorkStationList})
+      for (const std::string& item : *list) {
+        const FileItem f = ParseFileItem(item);
+        for (const ResolvedDirectory& d : table_)
+          if (d.Macro == UpperCase(f.Macro) && UpperCase(d.Path + "\\" + ItemFileName(f.Source)) == upper) return true;
+      }
+    return false;
   }
 
   static std::string DoubledAfterMacro(const std::string& resolved) {
@@ -550,6 +571,9 @@ class ScriptLinter : public Linter {
           Warn(line, what + "the program field names only the directory: the link opens the folder " + dir->Path);
         else if (StartsWith(rest, "\\"))
           Warn(line, what + DoubledAfterMacro(dir->Path + "\\" + rest));
+        else if (!Installs(dir->Path + "\\" + rest))
+          Warn(line, what + "no [Files] or [WorkStation] item installs " + dir->Path + "\\" + rest +
+                         ", so the shortcut points to nothing");
         const std::string iconMacro = ItemMacro(sc.Icon);
         if (!iconMacro.empty() && UpperCase(iconMacro) != dir->Macro)
           Warn(line, what + "the icon is always taken from the program's directory: " + dir->Path + "\\" +
