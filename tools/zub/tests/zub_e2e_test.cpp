@@ -711,6 +711,32 @@ TEST_F(ZubTest, ScriptStrictAndAnswersFiles) {
   }
 }
 
+// The examples of the install script's reference are what zub reads as
+// written, and its help sends the reader there. (The e2e tier installs them.)
+TEST_F(ZubTest, TheReferenceExamplesHaveNoFindings) {
+  const std::string page = Slurp(fs::path(ZUB_SOURCE_DIR) / "docs" / "install-script.md");
+  auto example = [&](const std::string& name) {
+    size_t mark = page.find("<!-- example: " + name + " -->");
+    if (mark == std::string::npos) return std::string();
+    size_t start = page.find('\n', page.find("```", mark)) + 1;
+    return page.substr(start, page.find("```", start) - start);
+  };
+  const std::string script = example("install.cfg");
+  const std::string answers = example("answers.ini");
+  ASSERT_NE(script.find("[Setup - Main]"), std::string::npos);
+  ASSERT_NE(answers.find("[Answers]"), std::string::npos);
+  Spit(root_ / "install.cfg", script);
+  Spit(root_ / "answers.ini", answers);
+  Result s = Zub("script --strict " + Quote((root_ / "install.cfg").string()));
+  EXPECT_EQ(s.Exit, 0) << s.Out;
+  EXPECT_NE(s.Out.find("0 errors, 0 warnings, 0 notes"), std::string::npos) << s.Out;
+  Result a = Zub("script --strict --answers " + Quote((root_ / "answers.ini").string()));
+  EXPECT_EQ(a.Exit, 0) << a.Out;
+  EXPECT_NE(a.Out.find("0 errors, 0 warnings, 0 notes"), std::string::npos) << a.Out;
+  EXPECT_NE(Zub("script --help").Out.find("docs/install-script.md"), std::string::npos);
+  EXPECT_NE(Zub("pack --help").Out.find("docs/install-script.md"), std::string::npos);
+}
+
 // Members of the same name from different archives meet in one file: extract
 // counts it once and says which member replaced which.
 TEST_F(ZubTest, FlatExtractCountsWhatItReallyWrote) {
