@@ -595,7 +595,7 @@ class ScriptLinter : public Linter {
   }
 
   void CheckShortcutFolder(int line, const std::string& what, const std::string& folder) {
-    const std::string programs = std::string(kExampleWindows) + "\\Start Menu\\Programs";
+    const std::string programs = "the Start Menu's Programs folder";
     if (folder.empty()) {
       Note(line, what + "no program folder: the link goes straight into " + programs);
       return;

@@ -115,7 +115,7 @@ TEST(LintInstallScript, EveryMistakeOnItsLine) {
       {20, "1=Notes~<INSTALLDIR>notes.exe~X~X~<INSTALLDIR>notes.exe~<DESKTOP>", 20, FindingLevel::Warning,
        "literally named \"<DESKTOP>\""},
       {20, "1=Notes~<INSTALLDIR>notes.exe~X~X~<INSTALLDIR>notes.exe~", 20, FindingLevel::Note,
-       "straight into C:\\WINDOWS\\Start Menu\\Programs"},
+       "straight into the Start Menu's Programs folder"},
       {20, "1=Notes~<INSTALLDIR>notes.exe~x~X~<INSTALLDIR>notes.exe~Notes", 20, FindingLevel::Warning,
        "only X (capital)"},
       {20, "1=Notes~<INSTALLDIR>~X~X~<INSTALLDIR>notes.exe~Notes", 20, FindingLevel::Warning, "opens the folder"},

@@ -59,6 +59,13 @@ TEST_F(WizardTest, SummaryAndListsAreRebuiltAndRetickedOnEachVisit) {
   EXPECT_EQ(secondSummary, expected);
 }
 
+// A full path as "Install Dir" is the destination: the root in front of it
+// could only make a path that does not exist (C:\C:\XsltDocs).
+TEST_F(WizardTest, FullPathAsInstallDirIsProposedAsItStands) {
+  Load("[Setup - Main]\r\nInstall Dir=C:\\XsltDocs\r\nAdd to Program Files=1\r\n");
+  Show([&](TZub& z) { EXPECT_EQ(z.Label1.Caption(), "C:\\XsltDocs"); });
+}
+
 TEST_F(WizardTest, SummaryIsBuiltEvenWhenTheFoldersPageIsSkipped) {
   Load(std::string("[Setup - Main]\r\nInstall Dir=App\r\nFolder=\r\n") + kShortcuts);
   Show([&](InstallWizard& z) {
