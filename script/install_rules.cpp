@@ -15,6 +15,14 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
 
 }  // namespace
 
+InstallPlaces TypicalPlaces() {
+  InstallPlaces places;
+  places.RootDir = "C:\\";
+  places.WindowsDir = "C:\\WINDOWS";
+  places.ProgramFilesDir = "C:\\Program Files";
+  return places;
+}
+
 bool IsFullPath(const std::string& text) {
   return (text.size() >= 2 && text[1] == ':') || text.rfind("\\\\", 0) == 0;
 }

@@ -20,6 +20,9 @@ struct InstallPlaces {
   std::string ProgramFilesDir;  // the Program Files folder "Add to Program Files" proposes the destination in
 };
 
+// The places `zub` shows a script for: C:\ with Windows in C:\WINDOWS.
+InstallPlaces TypicalPlaces();
+
 // The destination the wizard proposes: places.RootDir + InstallDir, or the
 // Program Files folder + "\" + InstallDir when AddToProgramFiles is set. An
 // InstallDir that is a full path of its own ("D:\Apps", "\\server\share") is

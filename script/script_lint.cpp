@@ -18,11 +18,6 @@ namespace {
 using Section = ProfileReader::Section;
 using Entry = ProfileReader::Entry;
 
-// The places a finding speaks of are shown for C:\ with Windows in C:\WINDOWS.
-const char* const kExampleRoot = "C:\\";
-const char* const kExampleWindows = "C:\\WINDOWS";
-const char* const kExampleProgramFiles = "C:\\Program Files";
-
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 bool EndsWith(const std::string& text, const std::string& suffix) {
@@ -181,9 +176,6 @@ class ScriptLinter : public Linter {
   ScriptLinter(const std::string& content, const PayloadNames* payload, std::vector<ScriptFinding>& out)
       : Linter(content, out), payload_(payload) {
     script_ = ReadInstallScript(file_);
-    paths_.RootDir = kExampleRoot;
-    paths_.WindowsDir = kExampleWindows;
-    paths_.ProgramFilesDir = kExampleProgramFiles;
     destination_ = ProposedDestination(script_.Settings, paths_);
     table_ = ResolveDirectories(script_.Settings.DirectoryList, paths_, destination_);
   }
@@ -306,7 +298,7 @@ class ScriptLinter : public Linter {
     if (IsFullPath(dir)) {
       Note(line, what + "a full path, so the wizard proposes it as it stands" +
                      (S().AddToProgramFiles ? std::string(" (Add to Program Files has no effect)") : "") +
-                     "; other values are folders below " + std::string(kExampleRoot) +
+                     "; other values are folders below " + paths_.RootDir +
                      (S().AddToProgramFiles ? "Program Files" : ""));
       return;
     }
@@ -654,7 +646,7 @@ class ScriptLinter : public Linter {
   void CheckIniTarget(int line, const std::string& what, const RegIniItem& r, const RegIniItem& resolved) {
     if (!EndsWith(UpperCase(resolved.Target), ".INI"))
       Warn(line, what + "the target holds \".INI\", so it is taken as an INI file, " +
-                     IniFileOfTarget(resolved.Target, kExampleWindows) + ", not as a registry key");
+                     IniFileOfTarget(resolved.Target, paths_.WindowsDir) + ", not as a registry key");
     if (!ItemMacro(r.Target).empty() && Directory(ItemMacro(r.Target)) && StartsWith(TextAfterMacro(r.Target), "\\"))
       Warn(line, what + DoubledAfterMacro(resolved.Target));
   }
@@ -728,7 +720,8 @@ class ScriptLinter : public Linter {
 
   const PayloadNames* payload_;
   InstallScript script_;
-  InstallPlaces paths_;
+  // The places a finding speaks of.
+  const InstallPlaces paths_ = TypicalPlaces();
   std::string destination_;
   std::vector<ResolvedDirectory> table_;
 };

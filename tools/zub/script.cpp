@@ -147,10 +147,7 @@ int RunScript(const std::vector<std::string>& argv) {
 
   ProfileReader reader(content);
   const InstallScript script = ReadInstallScript(reader);
-  InstallPlaces places;
-  places.RootDir = "C:\\";
-  places.WindowsDir = "C:\\WINDOWS";
-  places.ProgramFilesDir = "C:\\Program Files";
+  const InstallPlaces places = TypicalPlaces();
   const std::string destination =
       a.Has("--destination") ? a.Value("--destination") : ProposedDestination(script.Settings, places);
   PrintScript(script, destination, places);
