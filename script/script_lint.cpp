@@ -322,8 +322,9 @@ class ScriptLinter : public Linter {
     const std::string macro = ItemMacro(launch);
     const std::string upper = UpperCase(launch);
     if (Contains(upper, "SETUP.") || Contains(upper, "INSTALL."))
-      Warn(line, what + "a program named setup or install is always started at the end, whatever the user "
-                        "chooses, and the launch option is not offered");
+      Warn(line, what + "a program whose name holds \"setup.\" or \"install.\" is always started at the end, "
+                        "whatever the user chooses" +
+                        (Contains(upper, "SETUP.") ? std::string(" (and the launch option is not offered)") : ""));
     if (macro.empty()) {
       Warn(line, what + "no directory macro in front: the setup program starts it as written, from the "
                         "current folder");
