@@ -214,8 +214,9 @@ class ScriptLinter : public Linter {
     for (const ScriptKey& k : MainSectionKeys()) names.push_back(k.Name);
     std::map<std::string, int> lines;
     for (const Entry& e : main->Entries) {
-      if (!e.HasValue) continue;
-      if (!lines.count(UpperCase(e.Name))) lines[UpperCase(e.Name)] = e.Line;
+      // A repeated key is reported as such; only its first line is read.
+      if (!e.HasValue || lines.count(UpperCase(e.Name))) continue;
+      lines[UpperCase(e.Name)] = e.Line;
       const ScriptKey* key = nullptr;
       for (const ScriptKey& k : MainSectionKeys())
         if (SameText(k.Name, e.Name)) key = &k;
