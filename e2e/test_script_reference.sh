@@ -41,8 +41,9 @@ example answers.ini >"$ZUB_PREFIX/drive_c/answers.ini"
 silent_run
 expect_eq "exit code" 0 "$STATUS"
 
-IDIR=$ZUB_PREFIX/drive_c/Program\ Files/Zub\ Notes
-D='C:\Program Files\Zub Notes'
+# The page's example proposes "Zub Notes" in the Program Files folder, which the shell names.
+D="$ZUB_PROGRAM_FILES\\Zub Notes"
+IDIR=$(zub_host "$D")
 for f in notes.exe uninstaller.exe readme.txt license.txt doc/manual.html doc/tips.html samples/first-note.txt; do
   to=${f/doc\//Doc/}
   to=${to/samples\//Samples/}
@@ -52,14 +53,17 @@ for f in notes.exe uninstaller.exe readme.txt license.txt doc/manual.html doc/ti
 done
 for f in install.exe install.cfg uninstall.cfg; do check "$f in the install directory" test -n "$(zub_find_ci "$IDIR" $f)"; done
 
+# The links, in the folders the shell names.
 lnk_path() { lnkinfo "$1" 2>/dev/null | grep -E '^[[:space:]]*Local path[[:space:]]*:' | head -1 | sed 's/^[^:]*:[[:space:]]*//'; }
-W=$ZUB_PREFIX/drive_c/windows
-for l in "Start Menu/Programs/Zub Notes/Zub Notes.lnk" "Desktop/Zub Notes.lnk" "Start Menu/Zub Notes.lnk"; do
-  lnk=$(zub_find_ci "$W" "$l")
-  [ -n "$lnk" ] && expect_eq "$l starts notes.exe" "$D\\notes.exe" "$(lnk_path "$lnk")" || fail "link $l"
+programs=$(zub_host "$ZUB_SHELL_PROGRAMS")
+for lnk in "$programs/Zub Notes/Zub Notes.lnk" "$(zub_host "$ZUB_SHELL_DESKTOP")/Zub Notes.lnk" \
+  "$(zub_host "$ZUB_SHELL_START_MENU")/Zub Notes.lnk"; do
+  l=${lnk#"$ZUB_PREFIX"/drive_c/}
+  [ -f "$lnk" ] && expect_eq "$l starts notes.exe" "$D\\notes.exe" "$(lnk_path "$lnk")" || fail "link $l"
 done
-lnk=$(zub_find_ci "$W" "Start Menu/Programs/Zub Notes/Notes Manual.lnk")
-[ -n "$lnk" ] && expect_eq "the manual's link" "$D\\Doc\\manual.html" "$(lnk_path "$lnk")" || fail "link Notes Manual"
+lnk="$programs/Zub Notes/Notes Manual.lnk"
+[ -f "$lnk" ] && expect_eq "the manual's link" "$D\\Doc\\manual.html" "$(lnk_path "$lnk")" || fail "link Notes Manual"
+W=$ZUB_PREFIX/drive_c/windows
 
 ini=$(zub_find_ci "$W" zubnotes.ini)
 tr -d '\r' <"$ini" >"$T/zubnotes.ini"
@@ -71,6 +75,8 @@ check "registry InstallDir" grep -qF "InstallDir    REG_SZ    $D\\" <<<"$reg"
 check "registry Manual" grep -qF "Manual    REG_SZ    $D\\Doc\\manual.html" <<<"$reg"
 un=$(zub_wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zub Notes 2.1' 2>/dev/null)
 check "entered in the list of installed software" grep -q "DisplayName    REG_SZ    Zub Notes 2.1" <<<"$un"
+check "with the script's Version" grep -q "DisplayVersion    REG_SZ    2.1$" <<<"$un"
+check "and Publisher" grep -q "Publisher    REG_SZ    Zubcraft Examples$" <<<"$un"
 
 tr -d '\r' <"$(zub_find_ci "$ZUB_PREFIX/drive_c" autoexec.bat)" >"$T/autoexec.txt"
 check "AUTOEXEC.BAT: the REM line" grep -qx 'REM ZUB NOTES' "$T/autoexec.txt"
