@@ -63,7 +63,7 @@ TEST_F(WizardTest, SummaryAndListsAreRebuiltAndRetickedOnEachVisit) {
 // could only make a path that does not exist (C:\C:\XsltDocs).
 TEST_F(WizardTest, FullPathAsInstallDirIsProposedAsItStands) {
   Load("[Setup - Main]\r\nInstall Dir=C:\\XsltDocs\r\nAdd to Program Files=1\r\n");
-  Show([&](TZub& z) { EXPECT_EQ(z.Label1.Caption(), "C:\\XsltDocs"); });
+  Show([&](InstallWizard& z) { EXPECT_EQ(z.destinationLabel.Caption(), "C:\\XsltDocs"); });
 }
 
 TEST_F(WizardTest, SummaryIsBuiltEvenWhenTheFoldersPageIsSkipped) {
