@@ -204,7 +204,8 @@ int RunPack(const std::vector<std::string>& argv) {
                                              : payload + "\\install.cfg";
   if (!fs.FileExists(scriptPath))
     throw EUsage(a.Has("--script") ? a.Value("--script") + ": no such script"
-                                   : "no install.cfg in the payload; give --script FILE");
+                                   : std::string("no install.cfg in the payload; give --script FILE (the script is described in ") +
+                                         kScriptReference + ")");
   const std::string setupExe = FindSetupExe(a.Value("--setup"));
   const std::string setupKind = SetupProgramKind(setupExe, HostPath(setupExe));
 

@@ -639,6 +639,14 @@ TEST_F(ZubTest, UsageErrorsAndHelp) {
   EXPECT_NE(p.Err.find("--setup"), std::string::npos) << p.Err;
   EXPECT_EQ(Pack(payload, root_ / "dist", "--floppy --single").Exit, 2);
   EXPECT_EQ(Pack(payload, root_ / "dist", "--method lzw").Exit, 2);
+  setenv("ZUB_SETUP_EXE", setup_.c_str(), 1);
+  fs::remove(payload / "install.cfg");
+  p = Pack(payload, root_ / "dist");
+  EXPECT_EQ(p.Exit, 2);
+  EXPECT_NE(p.Err.find("no install.cfg in the payload; give --script FILE (the script is described in "
+                       "docs/install-script.md)"),
+            std::string::npos)
+      << p.Err;
 }
 
 // Without --setup or ZUB_SETUP_EXE the setup program is the win32 build's,
@@ -709,6 +717,60 @@ TEST_F(ZubTest, ScriptStrictAndAnswersFiles) {
     EXPECT_EQ(r.Exit, c.exit) << r.Out << r.Err;
     EXPECT_NE(r.Out.find(c.says), std::string::npos) << r.Out;
   }
+}
+
+// The mistakes a new install maker makes, which the setup program reads
+// without complaint into a wrong install: each is reported on its own line
+// with what the setup program does instead, and --strict fails on them.
+TEST_F(ZubTest, ScriptReportsEachMistakeOnItsLine) {
+  const std::string file = (root_ / "install.cfg").string();
+  Spit(file,
+       "[Setup-Main]\r\n"                                                        // 1
+       "Install Dir=Ignored\r\n"                                                 // 2
+       "[Setup - Main]\r\n"                                                      // 3
+       "Install Dir=C:\\XsltDocs\r\n"                                            // 4
+       "Add to Program Files=yes\r\n"                                            // 5
+       "[Directories]\r\n"                                                       // 6
+       "1=<INSTALLDIR>~\r\n"                                                     // 7
+       "2=<SUB1><INSTALLDIR>~Doc\r\n"                                            // 8
+       "[File]\r\n"                                                              // 9
+       "1=index.html~<SUB1><INSTALLDIR>\r\n"                                     // 10
+       "[Files]\r\n"                                                             // 11
+       "1=xsltproc.exe~<INSTALLDIR>\r\n"                                         // 12
+       "[Desktop]\r\n"                                                           // 13
+       "1=Docs~<INSTALLDIR>xsltproc.exe~X~X~<INSTALLDIR>xsltproc.exe~<DESKTOP>\r\n"  // 14
+       "2=Tool~<INSTALLDIR>xsltproc.exe~X~X~<INSTALLDIR>xsltproc.exe~\r\n"      // 15
+       "[INI - Setup]\r\n"                                                       // 16
+       "1=HKEY_CURRENT_USER\\Software\\X~S~K~v\r\n"                              // 17
+       "2=HKLM\\Software\\X~S~K~v\r\n"                                           // 18
+       "3=docs.ini~Paths~Doc~<INSTALLDIR>\\Doc\r\n"                              // 19
+       "[Extras]\r\n"                                                            // 20
+       "Licence=accept\r\n");                                                    // 21
+  const struct {
+    const char* where;  // ":LINE: LEVEL:"
+    const char* says;
+  } findings[] = {
+      {":1: warning:", "did you mean [Setup - Main]?"},
+      {":4: note:", "proposes it as it stands"},
+      {":5: warning:", "Add to Program Files=yes"},
+      {":9: warning:", "did you mean [Files]?"},
+      {":14: warning:", "literally named \"<DESKTOP>\""},
+      {":15: note:", "straight into the Start Menu's Programs folder"},
+      {":17: note:", "writes the key Software\\X"},
+      {":18: warning:", "literally named \"HKLM\\Software\\X\""},
+      {":19: warning:", "C:\\XsltDocs\\\\Doc"},
+      {":20: warning:", "[Extras] is not a section"},
+  };
+  Result r = Zub("script " + Quote(file));
+  EXPECT_EQ(r.Exit, 0) << "warnings alone pass without --strict";
+  for (const auto& f : findings) {
+    const size_t at = r.Out.find(file + f.where);
+    ASSERT_NE(at, std::string::npos) << f.where << "\n" << r.Out;
+    EXPECT_NE(r.Out.substr(at, r.Out.find('\n', at) - at).find(f.says), std::string::npos)
+        << f.where << " " << f.says << "\n" << r.Out;
+  }
+  EXPECT_NE(r.Out.find("0 errors, 7 warnings, 3 notes"), std::string::npos) << r.Out;
+  EXPECT_EQ(Zub("script --strict " + Quote(file)).Exit, 1);
 }
 
 // The examples of the install script's reference are what zub reads as
