@@ -19,6 +19,12 @@ enum : int {
   mrNo = 7,
 };
 
+// The keys a form reacts to, as virtual-key codes.
+enum : int {
+  vkEscape = 0x1B,
+  vkF4 = 0x73,
+};
+
 enum class TCloseAction { None, Hide, Free, Minimize };
 enum class TFormBorderStyle { None, Single, Sizeable, Dialog, ToolWindow, SizeToolWin };
 enum class TWindowState { Normal, Minimized, Maximized };
@@ -98,6 +104,10 @@ class TForm : public TContainer {
   std::function<void()> OnShow;
   std::function<void(TCloseAction&)> OnClose;
   std::function<void()> OnResize;
+  // A key pressed while the form itself has the focus: its virtual-key code,
+  // and whether Alt is held. True when handled: the system then does nothing
+  // more with it.
+  std::function<bool(int key, bool alt)> OnKeyDown;
 
   // Shows the form modally; returns its ModalResult.
   int ShowModal();
@@ -115,6 +125,7 @@ class TForm : public TContainer {
   void DoCreate();
   void DoShow();
   void DoResize();
+  bool DoKeyDown(int key, bool alt) { return OnKeyDown && OnKeyDown(key, alt); }
   // Runs OnClose; returns the action taken.
   TCloseAction DoClose();
   void SetModal(bool on) { modal_ = on; }

@@ -464,6 +464,15 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (form && form->OnKeyDown) {
+        const bool alt = (lp & (1 << 29)) != 0;  // the context code: Alt is held
+        bool handled = false;
+        RunHandler([&] { handled = form->DoKeyDown(static_cast<int>(wp), alt); });
+        if (handled) return 0;
+      }
+      break;
     case WM_CLOSE:
       if (form) {
         RunHandler([&] { form->Close(); });
