@@ -17,12 +17,21 @@ expect_eq "decline: the one box shown is the cancellation" 'box message "Your in
 check "decline: nothing installed" nothing_installed
 check "decline: work folder empty" work_folder_empty
 
-echo "---- an unknown option, and a source directory that does not exist"
+echo "---- an unknown option, a request for the usage, and a source directory that does not exist"
 STATUS=0
 msg=$(zub_wine "$ZUB_PREFIX/drive_c/zubdist/install.exe" /SILENT /QUIET "$SRC" 2>&1) || STATUS=$?
 echo "$msg"
 expect_eq "unknown option: exit code" 2 "$STATUS"
 check "unknown option: the message names it" grep -qF "Unknown option /QUIET" <<<"$msg"
+# The declined run emptied the source folder; a fresh copy shows that the usage touches nothing.
+SRC=$(zub_place_dist "$ZUB_DIST")
+for help in '/?' --help; do
+  STATUS=0
+  msg=$(zub_wine "$ZUB_PREFIX/drive_c/zubdist/install.exe" /SILENT "$help" "$SRC" 2>&1) || STATUS=$?
+  expect_eq "$help: exit code" 0 "$STATUS"
+  check "$help: the usage on the console" grep -qF "Usage: install.exe [/SILENT] [/ANSWERS=file] [/LOG=file] [SourceDir]" <<<"$msg"
+  check "$help: nothing expanded, the source folder kept" test -f "$ZUB_PREFIX/drive_c/zubdist/disk.001"
+done
 answers Licence=accept
 silent_run 'C:\no such dir'
 expect_eq "missing source directory: exit code" 2 "$STATUS"

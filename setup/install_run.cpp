@@ -299,6 +299,7 @@ class InstallRun {
   }
 
   void LaunchPhase() {
+    if (!choices_.LaunchAllowed) return;
     const std::string upper = UpperCase(s_.LaunchProgram);
     // A setup program named as the launch program always runs: the product's
     // own setup finishes the installation.

@@ -40,6 +40,9 @@ struct WizardChoices {
   std::vector<CheckedItem> DesktopShortcuts;
   std::vector<CheckedItem> StartMenuShortcuts;
   bool LaunchSelected = false;  // start the program after the install
+  // False: nothing is started at the end, not even a setup program named as
+  // the launch program (a silent run whose answers do not say launch).
+  bool LaunchAllowed = true;
 };
 
 // The places of one run: those the script's rules resolve against (the

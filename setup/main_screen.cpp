@@ -154,10 +154,22 @@ MainScreen::MainScreen(std::vector<std::string> args) : args_(std::move(args)) {
   OnShow = [this] { FormShow(); };
   OnResize = [this] { FormResize(); };
   OnClose = [this](TCloseAction& a) { FormClose(a); };
+  // The screen has no border and no close box: Escape and Alt+F4 leave as
+  // the double-click on the icon does.
+  OnKeyDown = [this](int key, bool alt) {
+    if (!(key == vkEscape && !alt) && !(key == vkF4 && alt)) return false;
+    ProgramIconDblClick();
+    return true;
+  };
 
   WindowsDir = [] { return GetWindowsDir(); };
   ProgramFilesDir = [] { return ProgramFilesFolder(); };
   RequestRestart = [this] { winReboot.ExitWindowsWith(2); };
+  ProgramFile = [] {
+    char path[MAX_PATH * 4];
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    return n > 0 && n < sizeof path ? std::string(path, n) : std::string();
+  };
 }
 
 MainScreen::~MainScreen() = default;
@@ -168,8 +180,7 @@ void MainScreen::FormShow() {
     if (!FileSys().ChangeDirectory(args_[0])) throw EStartDirectoryError(SystemErrorText(FileSys().LastError()));
     ParamDir = args_[0];
   }
-  SourceDir = FileSys().CurrentDirectory();
-  if (SourceDir.size() > 3) SourceDir += "\\";
+  SourceDir = SelectSourceDir();
 
   std::string windows = WindowsDir();
   RootDir = windows.substr(0, 3);
@@ -183,6 +194,19 @@ void MainScreen::FormShow() {
   ClearWorkFolder();
   LoadScript();
   startTimer.SetEnabled(true);
+}
+
+// The current directory, which the command-line directory has become. A
+// program started from another folder without one (D:\install.exe typed at
+// C:\>) finds its distribution beside itself.
+std::string MainScreen::SelectSourceDir() {
+  std::string dir = FileSys().CurrentDirectory();
+  if (dir.size() > 3) dir += "\\";
+  if (!ParamDir.empty() || FileSys().FileExists(dir + "install.cfg")) return dir;
+  const std::string program = ProgramFile ? ProgramFile() : std::string();
+  const std::string own = ExtractFilePath(program);
+  if (!own.empty() && FileSys().FileExists(own + "install.cfg")) return own;
+  return dir;
 }
 
 void MainScreen::LoadScript() {

@@ -118,8 +118,11 @@ class MainScreen : public ui::TForm {
   std::function<std::string()> ProgramFilesDir;
   // Asks Windows to restart (TWinReboot with the restart flag).
   std::function<void()> RequestRestart;
+  // The program's own file (GetModuleFileName).
+  std::function<std::string()> ProgramFile;
 
  private:
+  std::string SelectSourceDir();
   void LoadScript();
   void RemoveParamDir();
   // Whoever stops the run clears the wizard's restart choice.

@@ -28,11 +28,43 @@ bool OptionValue(const std::string& arg, const char* name, std::string& value) {
 
 std::string UnknownOptionMessage(const std::string& option) {
   return "Unknown option " + option +
-         " (known options: /SILENT, /ANSWERS=file, /LOG=file; the source directory is given without \"/\")";
+         " (known options: /SILENT, /ANSWERS=file, /LOG=file, /?; the source directory is given without \"/\")";
 }
+
+std::string SetupUsage() {
+  // One line per option and no columns: a message box wraps the lines in a
+  // proportional font.
+  return "Usage: install.exe [/SILENT] [/ANSWERS=file] [/LOG=file] [SourceDir]\n"
+         "\n"
+         "/SILENT: install without windows; the answers file makes the choices.\n"
+         "/ANSWERS=file: the answers of a silent run (section [Answers]).\n"
+         "/LOG=file: append a line for every box, status text and item written.\n"
+         "SourceDir: the folder with install.cfg and disk.001 ...; the distribution's files in it are deleted "
+         "at the end. Without it: the current folder, or this program's folder when the current one holds no "
+         "install.cfg.\n"
+         "/? or /HELP: this text.\n"
+         "\n"
+         "Exit code: 0 installed, 1 cancelled or declined, 2 failed.\n"
+         "The README (Running install.exe) lists the answers keys and the exit codes.\n";
+}
+
+namespace {
+
+bool IsHelpRequest(const std::string& arg) {
+  return SameText(arg, "/?") || SameText(arg, "/HELP") || SameText(arg, "--help");
+}
+
+}  // namespace
 
 SetupCommandLine ParseSetupCommandLine(const std::vector<std::string>& args) {
   SetupCommandLine c;
+  for (const std::string& a : args) {
+    if (IsHelpRequest(a)) c.Help = true;
+    if (SameText(a, "/SILENT")) c.Silent = true;
+  }
+  // Nothing else is looked at: a help request is never a source folder, and
+  // an option beside it that we do not know does not hide the usage.
+  if (c.Help) return c;
   for (const std::string& a : args) {
     if (a.empty() || a[0] != '/') {
       c.ProgramArgs.push_back(a);
@@ -52,35 +84,6 @@ SetupCommandLine ParseSetupCommandLine(const std::vector<std::string>& args) {
     }
   }
   return c;
-}
-
-// ---- log ----
-
-SilentLog::~SilentLog() {
-  if (file_) std::fclose(file_);
-}
-
-bool SilentLog::Open(const std::string& path) {
-  if (file_) std::fclose(file_);
-  file_ = std::fopen(path.c_str(), "ab");
-  return file_ != nullptr;
-}
-
-void SilentLog::Line(const std::string& text) {
-  if (!file_) return;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      line += " | ";
-    } else {
-      line += c;
-    }
-  }
-  line += "\r\n";
-  std::fwrite(line.data(), 1, line.size(), file_);
-  std::fflush(file_);
 }
 
 // ---- boxes ----
@@ -104,10 +107,7 @@ ui::BoxAnswer SilentAnswerSource::Answer(const ui::BoxRecord& box, std::string& 
     case ui::BoxKind::Message:
       break;
   }
-  std::string line =
-      std::string("box ") + ui::BoxKindName(box.Kind) + " \"" + box.Text + "\" -> " + ui::BoxAnswerName(answer);
-  if (box.Kind == ui::BoxKind::InputBox) line += " (value \"" + value + "\")";
-  log_.Line(line);
+  log_.Line(BoxLogLine(box.Kind, box.Text, answer, box.Kind == ui::BoxKind::InputBox ? &value : nullptr));
   return answer;
 }
 
@@ -118,7 +118,7 @@ namespace {
 // The user of a silent run: the answers file's choices, each logged.
 class SilentUser : public WizardUser {
  public:
-  SilentUser(const SilentAnswers& answers, SilentLog& log) : a_(answers), log_(log) {}
+  SilentUser(const SilentAnswers& answers, RunLog& log) : a_(answers), log_(log) {}
 
   bool AcceptLicence() override {
     if (!a_.AcceptLicence) {
@@ -155,12 +155,11 @@ class SilentUser : public WizardUser {
   }
 
   FinishChoice Finish(const FinishOffer& offer) override {
-    FinishChoice chosen = offer.Preselected;
-    if (a_.Finish == FinishAnswer::Launch) chosen = FinishChoice::Launch;
-    if (a_.Finish == FinishAnswer::Return) chosen = FinishChoice::Return;
-    if (a_.Finish == FinishAnswer::Reboot) chosen = FinishChoice::Reboot;
-    // Preselected restart is not taken: only Finish=reboot restarts.
-    if (a_.Finish == FinishAnswer::Preselected && chosen == FinishChoice::Reboot) chosen = FinishChoice::Return;
+    // What the script preselects is not taken: only Finish=reboot restarts,
+    // and only Finish=launch starts a program that nobody may be there to use.
+    FinishChoice chosen = a_.Finish == FinishAnswer::Launch   ? FinishChoice::Launch
+                          : a_.Finish == FinishAnswer::Reboot ? FinishChoice::Reboot
+                                                              : FinishChoice::Return;
     if (chosen == FinishChoice::Launch && !offer.LaunchOffered) {
       log_.Line("Finish=launch: no program to launch is offered; returning instead");
       chosen = FinishChoice::Return;
@@ -189,39 +188,13 @@ class SilentUser : public WizardUser {
   }
 
   const SilentAnswers& a_;
-  SilentLog& log_;
+  RunLog& log_;
 };
-
-void LogUninstallRecords(const std::string& destination, SilentLog& log) {
-  std::string path = IncludeTrailingBackslash(destination) + "uninstall.cfg";
-  if (!FileSys().FileExists(path)) return;
-  try {
-    std::unique_ptr<FileStream> in = FileSys().OpenRead(path, ShareMode::DenyNone);
-    std::string text(static_cast<size_t>(in->Size()), '\0');
-    if (!text.empty()) in->Read(&text[0], static_cast<int32_t>(text.size()));
-    std::string section;
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = text.find_first_of("\r\n", start);
-      if (end == std::string::npos) end = text.size();
-      std::string line = Trim(text.substr(start, end - start));
-      start = end + 1;
-      if (line.empty()) continue;
-      if (line[0] == '[') {
-        section = line;
-        continue;
-      }
-      log.Line("written " + section + " " + line);
-    }
-  } catch (const std::exception&) {
-    log.Line("uninstall.cfg could not be read back");
-  }
-}
 
 }  // namespace
 
 int RunSilentSetup(const SetupCommandLine& commandLine, const std::function<void(MainScreen&)>& configure) {
-  SilentLog log;
+  RunLog log;
   if (commandLine.HasLog && !log.Open(commandLine.LogFile))
     std::fprintf(stderr, "install: cannot open log file %s\n", commandLine.LogFile.c_str());
   log.Line("silent run" + std::string(commandLine.ProgramArgs.empty() ? "" : " from " + commandLine.ProgramArgs[0]));
@@ -232,9 +205,8 @@ int RunSilentSetup(const SetupCommandLine& commandLine, const std::function<void
       answers = LoadAnswers(commandLine.AnswersFile);
     } catch (const std::exception& e) {
       log.Line(e.what());
-      log.Line("exit 2 (failed)");
       std::fprintf(stderr, "install: %s\n", e.what());
-      return kExitFailed;
+      return LogExit(log, SetupResult::Failed);
     }
   }
 
@@ -257,7 +229,7 @@ int RunSilentSetup(const SetupCommandLine& commandLine, const std::function<void
         log.Line("restart requested");
         if (restart) restart();
       };
-      m.OnFailure = [&log](const std::string& cause) { log.Line(cause); };
+      LogRun(m, log);
       // After an error box the main screen stays up for a person to close it;
       // nobody is there.
       auto failed = ui::App().OnException;
@@ -271,7 +243,6 @@ int RunSilentSetup(const SetupCommandLine& commandLine, const std::function<void
       auto show = wizard->OnShow;
       wizard->OnShow = [&, wizard, show] {
         if (show) show();
-        log.Line("wizard shown");
         headless.At(headless.Now(), [&, wizard] {
           SilentUser user(answers, log);
           if (wizard->Walk(user) == InstallWizard::WalkEnd::GaveUp)
@@ -284,23 +255,16 @@ int RunSilentSetup(const SetupCommandLine& commandLine, const std::function<void
       wizard->Runner = [&, runner](InstallSettings& settings, const WizardChoices& choices, const InstallPaths& paths,
                                    const std::string& title, const InstallView& view, zub::Dialogs& dialogs,
                                    zub::Application& app) {
-        log.Line("install: destination \"" + choices.Destination + "\"");
-        InstallView logged = view;
-        logged.SetStatus = [&log, f = view.SetStatus](const std::string& t) {
-          log.Line("status: " + t);
-          if (f) f(t);
-        };
-        logged.SetDest = [&log, f = view.SetDest](const std::string& t) {
-          if (!t.empty()) log.Line("to: " + t);
-          if (f) f(t);
-        };
-        logged.ConfirmOverwrite = [&source, &dialogs](const std::string& question) {
+        InstallView answered = view;
+        answered.ConfirmOverwrite = [&source, &dialogs](const std::string& question) {
           source.ExpectOverwriteQuestion();
           return dialogs.Confirm(question);
         };
-        InstallOutcome result = runner(settings, choices, paths, title, logged, dialogs, app);
-        LogUninstallRecords(choices.Destination, log);
-        return result;
+        WizardChoices chosen = choices;
+        chosen.LaunchAllowed = answers.Finish == FinishAnswer::Launch;
+        if (!chosen.LaunchAllowed && !settings.LaunchProgram.empty())
+          log.Line("launch program not started (a silent run starts it only with Finish=launch)");
+        return runner(settings, chosen, paths, title, answered, dialogs, app);
       };
     });
   } catch (const std::exception& e) {
@@ -309,9 +273,7 @@ int RunSilentSetup(const SetupCommandLine& commandLine, const std::function<void
   }
   headless.Boxes().SetAnswerSource(nullptr);
 
-  int code = ExitCodeOf(outcome.Result);
-  log.Line("exit " + std::to_string(code) + " (" + ResultName(outcome.Result) + ")");
-  return code;
+  return LogExit(log, outcome.Result);
 }
 
 }  // namespace zub

@@ -4,7 +4,6 @@
 // is answered by a fixed rule. The exit code tells the outcome.
 #pragma once
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "base/exceptions.h"
 #include "script/answers_file.h"
 #include "script/profile_source.h"
+#include "setup/run_log.h"
 #include "setup/setup_outcome.h"
 #include "ui/headless_dialogs.h"
 
@@ -23,6 +23,8 @@ class MainScreen;
 ZUB_DECLARE_EXCEPTION(EUnknownOption, Exception);
 
 struct SetupCommandLine {
+  // /?, /HELP or --help: show the usage and do nothing else.
+  bool Help = false;
   bool Silent = false;
   bool HasAnswers = false;
   std::string AnswersFile;
@@ -34,38 +36,22 @@ struct SetupCommandLine {
 };
 
 // Options are matched without regard to case. Throws EUnknownOption naming
-// the argument.
+// the argument; a request for the usage wins over every other argument.
 SetupCommandLine ParseSetupCommandLine(const std::vector<std::string>& args);
-
-// The /LOG file: one line per event, appended. Without a file it writes nothing.
-class SilentLog {
- public:
-  SilentLog() = default;
-  ~SilentLog();
-  SilentLog(const SilentLog&) = delete;
-  SilentLog& operator=(const SilentLog&) = delete;
-  // Opens path for appending; false when it cannot be opened.
-  bool Open(const std::string& path);
-  // Line breaks inside text (message boxes use CR) become " | ".
-  void Line(const std::string& text);
-
- private:
-  std::FILE* file_ = nullptr;
-};
 
 // The rule by which a silent run answers boxes: nobody is there to insert a
 // disk or to type a directory, and the overwrite question is answered from
 // the answers file. It decides nothing about the outcome.
 class SilentAnswerSource : public ui::AnswerSource {
  public:
-  SilentAnswerSource(const SilentAnswers& answers, SilentLog& log) : answers_(answers), log_(log) {}
+  SilentAnswerSource(const SilentAnswers& answers, RunLog& log) : answers_(answers), log_(log) {}
   ui::BoxAnswer Answer(const ui::BoxRecord& box, std::string& value) override;
   // The next confirmation box asks whether a file is replaced.
   void ExpectOverwriteQuestion() { overwriteQuestion_ = true; }
 
  private:
   const SilentAnswers& answers_;
-  SilentLog& log_;
+  RunLog& log_;
   bool overwriteQuestion_ = false;
 };
 
@@ -78,5 +64,8 @@ int RunSilentSetup(const SetupCommandLine& commandLine,
 
 // The text for a refused option, also shown by the interactive program.
 std::string UnknownOptionMessage(const std::string& option);
+
+// What install.exe /? shows: the options and where the rest is told.
+std::string SetupUsage();
 
 }  // namespace zub

@@ -229,6 +229,7 @@ TEST_F(InstallRunTest, LaunchRule) {
     const char* launch;
     bool selected;
     const char* started;  // directory|file, or empty
+    bool allowed = true;
   } cases[] = {
       {"<INSTALLDIR>bin\\app.exe", true, "@\\bin\\|app.exe"},
       {"<INSTALLDIR>bin\\app.exe", false, ""},
@@ -237,11 +238,15 @@ TEST_F(InstallRunTest, LaunchRule) {
       {"<INSTALLDIR>setupx.exe", false, ""},
       {"C:\\Other\\tool.exe", true, "C:\\Other\\|tool.exe"},
       {"", false, ""},
+      // Barred, nothing starts, a setup program neither.
+      {"<INSTALLDIR>bin\\app.exe", true, "", false},
+      {"<INSTALLDIR>Setup.exe", false, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.launch);
     settings.LaunchProgram = c.launch;
     choices.LaunchSelected = c.selected;
+    choices.LaunchAllowed = c.allowed;
     Launched.clear();
     ASSERT_EQ(Run(), InstallOutcome::Installed);
     std::string expected = c.started;

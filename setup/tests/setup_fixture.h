@@ -100,10 +100,7 @@ class SetupRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedDir_ = FileSys().CurrentDirectory();
-    auto backend = std::make_unique<ui::HeadlessBackend>();
-    backend_ = backend.get();
-    ui::App().SetBackend(std::move(backend));
-    backend_->Boxes().SetAnswerSource(&answers);
+    NewBackend();
     windowsDir = root / "win";
     sourceDir = root / "src";
     NativeFileSys().MakeDirectory(windowsDir);
@@ -114,11 +111,21 @@ class SetupRunTest : public ::testing::Test {
     FileSys().ChangeDirectory(savedDir_);
   }
 
+  // A backend of its own for each run of a test: a run ends its loop for good.
+  void NewBackend() {
+    auto backend = std::make_unique<ui::HeadlessBackend>();
+    backend_ = backend.get();
+    ui::App().SetBackend(std::move(backend));
+    backend_->Boxes().SetAnswerSource(&answers);
+  }
+
   std::string WorkDir() const { return windowsDir + "\\Temp\\z"; }
 
-  // Writes install.exe, install.cfg and the segment set into sourceDir.
+  // Writes install.exe, install.cfg and the segment set into sourceDir (a run
+  // with it as argument removed it).
   std::vector<std::string> WriteDistribution(const std::string& script, const std::vector<PayloadArchive>& archives,
                                              const TSegLayout& layout = {}) {
+    if (!NativeFileSys().DirectoryExists(sourceDir)) NativeFileSys().MakeDirectory(sourceDir);
     WriteFile(sourceDir + "\\install.exe", "MZ setup program stand-in");
     WriteFile(sourceDir + "\\install.cfg", script);
     std::vector<TSegSetArchive> set;

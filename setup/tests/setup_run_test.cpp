@@ -201,6 +201,38 @@ TEST_F(SetupRunTest, IconDoubleClickInTheFirstSecondCancels) {
   EXPECT_FALSE(NativeFileSys().DirectoryExists(WorkDir()));
 }
 
+// The screen has no border: Escape and Alt+F4 do what the icon's double-click
+// does, other keys nothing.
+TEST_F(SetupRunTest, EscapeAndAltF4LeaveAsTheIconDoes) {
+  const struct {
+    const char* name;
+    int key;
+    bool alt;
+    bool leaves;
+  } cases[] = {
+      {"Escape", ui::vkEscape, false, true}, {"Alt+F4", ui::vkF4, true, true},
+      {"F4", ui::vkF4, false, false},        {"Alt+Escape", ui::vkEscape, true, false},
+      {"Enter", 0x0D, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewBackend();
+    WriteDistribution(kScript, ThreeFiles());
+    bool handled = false;
+    backend_->At(500, [&] { handled = main->DoKeyDown(c.key, c.alt); });
+    EXPECT_EQ(Run().Result, c.leaves ? SetupResult::Cancelled : SetupResult::Installed);
+    EXPECT_EQ(handled, c.leaves);
+    EXPECT_EQ(BoxTexts().back(), c.leaves ? kCanceled : kCompleted);
+    EXPECT_EQ(wizard.shown, c.leaves ? 0 : 1);
+    wizard.shown = 0;
+  }
+  // After a failed start the screen stays up until it is left.
+  NewBackend();
+  backend_->At(2000, [&] { main->DoKeyDown(ui::vkEscape, false); });
+  EXPECT_EQ(Run({root / "no such directory"}).Result, SetupResult::Failed);
+  EXPECT_EQ(BoxTexts().back(), kCanceled);
+}
+
 TEST_F(SetupRunTest, BadDirectoryArgumentIsAFailedStart) {
   WriteDistribution(kScript, ThreeFiles());
   std::string header;
@@ -256,6 +288,44 @@ TEST_F(SetupRunTest, WithoutArgumentTheSourceDirectoryStays) {
   Run({});
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCompleted});
   EXPECT_TRUE(NativeFileSys().FileExists(sourceDir + "\\install.cfg"));
+}
+
+// Started without an argument from a folder that holds no script (D:\install.exe
+// typed at C:\>), the program finds its distribution beside itself; a folder
+// named on the command line, or a current folder with a script, stays the source.
+TEST_F(SetupRunTest, SourceIsTheProgramsFolderOnlyWhenTheCurrentOneHoldsNoScript) {
+  const std::string other = root / "other";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string current;
+    std::string program;  // the program's own file; empty: not known
+    bool scriptInOther;
+    std::string expectedSource;
+    SetupResult expected;
+  } cases[] = {
+      {"started from another folder", {}, other, sourceDir + "\\install.exe", false, sourceDir + "\\",
+       SetupResult::Installed},
+      {"current folder holds a script", {}, sourceDir, other + "\\install.exe", true, sourceDir + "\\",
+       SetupResult::Installed},
+      {"folder named on the command line", {other}, sourceDir, sourceDir + "\\install.exe", false, other + "\\",
+       SetupResult::Failed},
+      {"own file not known", {}, other, "", false, other + "\\", SetupResult::Failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewBackend();
+    WriteDistribution(kScript, ThreeFiles());
+    if (!NativeFileSys().DirectoryExists(other)) NativeFileSys().MakeDirectory(other);
+    if (c.scriptInOther) WriteFile(other + "\\install.cfg", "[Setup - Main]\r\nHeader=Other\r\n");
+    else if (NativeFileSys().FileExists(other + "\\install.cfg")) NativeFileSys().Delete(other + "\\install.cfg");
+    ASSERT_TRUE(FileSys().ChangeDirectory(c.current));
+    std::string source;
+    configure = [&](MainScreen& m) { m.ProgramFile = [&c] { return c.program; }; };
+    backend_->At(500, [&] { source = main->SourceDir; });
+    EXPECT_EQ(Run(c.args).Result, c.expected);
+    EXPECT_TRUE(SameText(source, c.expectedSource)) << source;
+  }
 }
 
 // ---- the picture ----

@@ -47,6 +47,31 @@ TEST(SilentCommandLine, RefusesAnUnknownOptionByName) {
   }
 }
 
+// A request for the usage is never a source folder, and an unknown option
+// beside it does not hide the usage.
+TEST(SilentCommandLine, AHelpRequestWinsOverEverythingElse) {
+  const struct {
+    std::vector<std::string> args;
+    bool silent;
+  } cases[] = {
+      {{"/?"}, false},
+      {{"/help"}, false},
+      {{"--help"}, false},
+      {{"C:\\dist", "/Help"}, false},
+      {{"/SILENT", "/?"}, true},
+      {{"/QUIET", "--HELP"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    SetupCommandLine line = ParseSetupCommandLine(c.args);
+    EXPECT_TRUE(line.Help);
+    EXPECT_EQ(line.Silent, c.silent);
+    EXPECT_TRUE(line.ProgramArgs.empty());
+  }
+  EXPECT_FALSE(ParseSetupCommandLine({"C:\\help"}).Help);
+  EXPECT_NE(SetupUsage().find("[/SILENT] [/ANSWERS=file] [/LOG=file] [SourceDir]"), std::string::npos);
+}
+
 struct BoxCase {
   ui::BoxKind Kind;
   std::string Text;
@@ -73,7 +98,7 @@ TEST(SilentBoxes, AnswersEveryBoxByTheRule) {
   for (const BoxCase& c : cases) {
     SilentAnswers answers;
     answers.Overwrite = c.Overwrite;
-    SilentLog log;
+    RunLog log;
     SilentAnswerSource source(answers, log);
     if (c.OverwriteQuestion) source.ExpectOverwriteQuestion();
     ui::BoxRecord box;
@@ -238,6 +263,46 @@ TEST_F(SilentRunTest, ExitCodeIsTheOutcomes) {
     if (installed) NativeFileSys().Delete(destination + "\\readme.txt");
   }
   EXPECT_EQ(restarts, 1);
+}
+
+// Only Finish=launch starts the program the script names, preselected or not;
+// a setup program named there, which would otherwise always run, neither.
+TEST_F(SilentRunTest, StartsTheProgramOnlyWithFinishLaunch) {
+  const struct {
+    const char* launch;
+    const char* finish;
+    bool started;
+  } cases[] = {
+      {"<INSTALLDIR>readme.txt", "", false},
+      {"<INSTALLDIR>readme.txt", "Finish=return\r\n", false},
+      {"<INSTALLDIR>readme.txt", "Finish=launch\r\n", true},
+      {"<INSTALLDIR>setup.exe", "", false},
+      {"<INSTALLDIR>setup.exe", "Finish=launch\r\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.launch) + " " + c.finish);
+    std::string script = kScript;
+    script.insert(script.find("[Directories]"), std::string("Launch=") + c.launch + "\r\n");
+    WriteDistribution(script, Payload());
+    std::vector<std::string> started;
+    Result r = Run("Destination=" + destination + "\r\n" + c.finish, {"<source>"}, [&](MainScreen&) {
+      auto run = CurrentWizardForms()->Wizard->Runner;
+      CurrentWizardForms()->Wizard->Runner = [&started, run](InstallSettings& s, const WizardChoices& choices,
+                                                             const InstallPaths& paths, const std::string& title,
+                                                             const InstallView& view, zub::Dialogs& dialogs,
+                                                             zub::Application& app) {
+        InstallView recorded = view;
+        recorded.Launch = [&started](const std::string& file, const std::string&) { started.push_back(file); };
+        return run(s, choices, paths, title, recorded, dialogs, app);
+      };
+    });
+    EXPECT_EQ(r.Code, kExitInstalled);
+    EXPECT_EQ(started.size(), c.started ? 1u : 0u);
+    bool toldWhy = std::find(r.Log.begin(), r.Log.end(),
+                             "launch program not started (a silent run starts it only with Finish=launch)") != r.Log.end();
+    EXPECT_EQ(toldWhy, !c.started);
+    NativeFileSys().Delete(destination + "\\readme.txt");
+  }
 }
 
 // Each text that ends a run, changed in a copy: the exit codes stay.
