@@ -113,6 +113,44 @@ TEST(SilentBoxes, AnswersEveryBoxByTheRule) {
   }
 }
 
+// A run with windows logs each box with the answer the person gave, in the
+// words a silent run uses.
+TEST(RunLogTest, LoggedDialogsWriteEveryBoxWithItsAnswer) {
+  TempDir root;
+  const std::string path = root / "run.log";
+  ui::HeadlessDialogs shown([] { return std::string("Zub - Setup"); });
+  ui::ScriptedAnswers person;
+  person.Push(ui::BoxAnswer::Ok);
+  person.Push(ui::BoxAnswer::No);
+  person.Push(ui::BoxAnswer::Cancel);
+  person.Push(ui::BoxAnswer::Abort);
+  person.PushInput(ui::BoxAnswer::Ok, "D:\\");
+  shown.SetAnswerSource(&person);
+  {
+    RunLog log;
+    ASSERT_TRUE(log.Open(path));
+    LoggedDialogs boxes(shown, log);
+    boxes.ShowMessage("Done.\r\rBye.");
+    EXPECT_FALSE(boxes.Confirm("File Already Exists (a.txt). Overwrite?"));
+    EXPECT_FALSE(boxes.ErrorOkCancel("Unable to locate \"disk.002\" on this segment!"));
+    EXPECT_TRUE(boxes.WarningNoAbort("Abort Setup Process ?"));
+    std::string value = "A:\\";
+    EXPECT_TRUE(boxes.InputBox("Zub - Setup", "Directory Path:", value));
+    EXPECT_EQ(value, "D:\\");
+    boxes.ShowException("Input/output error");
+  }
+  EXPECT_EQ(SplitTextLines(ReadFile(path)),
+            (std::vector<std::string>{
+                "box message \"Done. |  | Bye.\" -> OK",
+                "box confirm \"File Already Exists (a.txt). Overwrite?\" -> No",
+                "box error \"Unable to locate \"disk.002\" on this segment!\" -> Cancel",
+                "box warning \"Abort Setup Process ?\" -> Abort",
+                "box input \"Directory Path:\" -> OK (value \"D:\\\")",
+                "box exception \"Input/output error\" -> OK",
+            }));
+  EXPECT_EQ(shown.Record().size(), 6u);
+}
+
 // Whole silent runs of small distributions made here.
 class SilentRunTest : public ::testing::Test {
  public:  // the endings below play on it
