@@ -45,7 +45,7 @@ std::string SetupUsage() {
          "/? or /HELP: this text.\n"
          "\n"
          "Exit code: 0 installed, 1 cancelled or declined, 2 failed.\n"
-         "The README (Running install.exe) lists the answers keys and the exit codes.\n";
+         "The README (Installing: install.exe) lists the answers keys and the exit codes.\n";
 }
 
 namespace {
