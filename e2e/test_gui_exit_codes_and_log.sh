@@ -1,100 +1,56 @@
 #!/usr/bin/env bash
-# tools: Xvfb=xvfb xdotool=xdotool import=imagemagick
+# tools: xdotool=xdotool import=imagemagick
 # GUI runs under Xvfb, each ended a different way, with /LOG: the usage box
 # (exit 0), a failed start left with Escape and with Alt+F4 (exit 2), the
 # wizard cancelled (exit 1) and a completed install (exit 0). The log of a GUI
 # run holds the lines a silent run writes where they apply: every box with
 # its answer, the status texts, what was written, and the exit code.
+E2E_XVFB=1
 . "$ZUB_ROOT/e2e/common.sh" "$1"
+. "$ZUB_ROOT/testing/gui.sh"
+GUI_WINE=(zub_wine)
+GUI_CONTROLS=$ZUB_WIN_BUILD/testing/window_controls.exe
+gui_fail() { fail "$@"; }
 shots=$T/screens
 rm -rf "$shots"
 mkdir -p "$shots"
-zub_start_xvfb || exit 1
+shot() { gui_shot "$shots/$1.png"; }
+BOX='Zub - Setup'
+WIZ='Zub32 - Setup'
 
-shot() { import -window root "$shots/$1.png" 2>/dev/null || true; }
-wait_window() {  # wait_window NAME_REGEX [tries]: prints the window id
-  local w
-  for _ in $(seq "${2:-150}"); do
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-position_of() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/ *Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p'; }
-# press_ok NAME_REGEX: click into the box, then Enter presses its default
-# button. The box is looked up again: a window found a moment ago may have
-# been replaced.
-press_ok() {
-  local w pos
-  for _ in $(seq 10); do
-    w=$(wait_window "$1" 25) && pos=$(position_of "$w") && [ -n "$pos" ] && break
-    sleep 0.3
-  done
-  [ -n "${pos:-}" ] || { fail "no box $1 to press OK in"; return 1; }
-  set -- $pos
-  xdotool mousemove $(($1 + 20)) $(($2 + 30)) click 1
-  sleep 0.3
-  xdotool key Return
-  # Gone before anything looks for the next box of that name.
-  for _ in $(seq 25); do
-    [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ] && break
-    sleep 0.2
-  done
-}
-click() {  # client coordinates of the window whose origin is ox, oy
-  xdotool mousemove $((ox + $1)) $((oy + $2)) click 1
-  sleep 0.8
-}
-# start_gui NAME ARGS...: install.exe with /LOG=$T/NAME.log and ARGS in the background; sets PROG and LOG.
+# start_gui NAME ARGS...: install.exe with ARGS in the background, its log in
+# $T/NAME.log; sets PROG and LOG.
 start_gui() {
   local name=$1
   shift
   LOG=$T/$name.log
   rm -f "$LOG"
-  zub_wine "$ZUB_PREFIX/drive_c/zubdist/install.exe" "/LOG=Z:${LOG//\//\\}" "$@" >"$T/$name.out" 2>&1 &
+  zub_wine "$ZUB_PREFIX/drive_c/zubdist/install.exe" "$@" >"$T/$name.out" 2>&1 &
   PROG=$!
+  zub_track "$PROG"
 }
-# ended WHAT EXPECTED_CODE: the program ends, with that exit code; prints its log.
+with_log() { echo "/LOG=Z:${LOG//\//\\}"; }
+# ended WHAT EXPECTED_CODE: the program ends with that exit code; its log is printed.
 ended() {
-  for _ in $(seq 50); do kill -0 "$PROG" 2>/dev/null || break; sleep 0.2; done
-  if kill -0 "$PROG" 2>/dev/null; then
-    fail "$1: install.exe still running"
-    kill "$PROG" 2>/dev/null
-    return
+  if zub_until 20 eval '! kill -0 "$PROG" 2>/dev/null'; then
+    local status=0
+    zub_wait "$PROG" || status=$?
+    expect_eq "$1: exit code" "$2" "$status"
+  else
+    fail "$1: install.exe still running 20 s after its last box"
   fi
-  local status=0
-  wait "$PROG" || status=$?
-  expect_eq "$1: exit code" "$2" "$status"
   [ -f "$LOG" ] && tr -d '\r' <"$LOG" | sed 's/^/  | /'
 }
-# Waits for the wizard and sets the origin of its client area for click.
-open_wizard() {
-  local wiz
-  wiz=$(wait_window '^Zub32 - Setup$' 300) || { fail "the wizard did not open"; return 1; }
-  sleep 1.5
-  set -- $(position_of "$wiz") 0 0
-  ox=$(($1 + 3)) oy=$(($2 + 19))
-}
-# answer_box SHOT TRIES: the box that ends the run is shot and answered.
-answer_box() {
-  wait_window '^Zub - Setup$' "$2" >/dev/null || return 1
-  shot "$1"
-  press_ok '^Zub - Setup$'
-}
-logged() { contains "$LOG" "$1"; }  # logged LINE_PART
+logged() { contains "$LOG" "$1"; }
+last_logged() { test "$(tail -n1 "$LOG" | tr -d '\r')" = "$1"; }
+cancelled='Your installation was canceled!'
 
 echo "---- the usage"
-zub_wine "$ZUB_PREFIX/drive_c/zubdist/install.exe" --help >"$T/help.out" 2>&1 &
-PROG=$!
-LOG=
-if box=$(wait_window '^Zub - Setup$'); then
-  sleep 0.5
+start_gui help --help
+if gui_wait "the usage" "$BOX" 'Usage: install.exe*'; then
+  echo "ok: --help shows the usage in a box"
   shot 01_usage
-  echo "ok: --help shows a box"
-  press_ok '^Zub - Setup$'
-else
-  fail "--help shows no box"
+  gui_click "the usage: OK" "$BOX" OK
 fi
 ended "--help" 0
 check "--help: the distribution is untouched" test -f "$ZUB_PREFIX/drive_c/zubdist/disk.001"
@@ -103,50 +59,59 @@ check "--help: the distribution is untouched" test -f "$ZUB_PREFIX/drive_c/zubdi
 # stays up until it is left.
 for key in Escape alt+F4; do
   echo "---- failed start, left with $key"
-  start_gui "failed_$key" 'C:\no such dir'
-  if box=$(wait_window '^Zub - Setup$'); then
-    sleep 0.5
+  LOG=$T/failed_$key.log
+  start_gui "failed_$key" "$(with_log)" 'C:\no such dir'
+  if gui_wait_window "$key: the error box" "$BOX"; then
     shot "02_failed_start_$key"
-    press_ok '^Zub - Setup$'
-    main=$(wait_window '^Zub 32Bit Installer$') || fail "$key: no main screen"
-    # Make sure the main screen has the focus, then press the key.
-    xdotool mousemove 300 300 click 1
+    gui_click "$key: the error box: OK" "$BOX" OK
+    gui_wait_window "$key: the main screen" 'Zub 32Bit Installer' &&
+      gui_gone "$key: the error box" "$BOX" OK
+    # The main screen has the focus once it is clicked; then the key.
+    gui_click_at 300 300
     sleep 0.5
     xdotool key "$key"
-    answer_box "03_left_with_$key" 50 || fail "$key: the main screen was not left"
-  else
-    fail "$key: no error box for the missing source folder"
+    if gui_wait "$key: the cancel message" "$BOX" "$cancelled"; then
+      shot "03_left_with_$key"
+      gui_click "$key: the cancel message: OK" "$BOX" OK
+    fi
   fi
   ended "$key after a failed start" 2
-  check "$key: the log has the run's start" logged "run with windows from C:\\no such dir"
-  check "$key: the log has the error box" logged "box exception \""
-  check "$key: the log has the cancel message" logged 'box message "Your installation was canceled!" -> OK'
-  check "$key: the log ends with the exit code" test "$(tail -n1 "$LOG" | tr -d '\r')" = "exit 2 (failed)"
+  check "$key: the log has the run's start" logged 'run with windows from C:\no such dir'
+  check "$key: the log has the error box" logged 'box exception "'
+  check "$key: the log has the cancel message" logged "box message \"$cancelled\" -> OK"
+  check "$key: the log ends with the exit code" last_logged "exit 2 (failed)"
 done
 
 echo "---- the wizard cancelled"
-start_gui cancelled "$SRC"
-if open_wizard; then
+LOG=$T/cancelled.log
+start_gui cancelled "$(with_log)" "$SRC"
+if gui_wait "the wizard" "$WIZ" '&Next'; then
   shot 04_wizard
-  click 44 248  # Cancel
-  answer_box 05_cancelled 50 || fail "no message after Cancel"
+  gui_click "the wizard: Cancel" "$WIZ" '&Cancel' &&
+    gui_wait "the cancel message" "$BOX" "$cancelled" && shot 05_cancelled &&
+    gui_click "the cancel message: OK" "$BOX" OK
 fi
 ended "wizard cancelled" 1
 check "cancelled: the log says the wizard was shown" logged "wizard shown"
-check "cancelled: the log has the cancel message" logged 'box message "Your installation was canceled!" -> OK'
+check "cancelled: the log has the cancel message" logged "box message \"$cancelled\" -> OK"
+check "cancelled: the log ends with the exit code" last_logged "exit 1 (cancelled)"
 check "cancelled: nothing installed" test ! -e "$IDIR"
 
 echo "---- a completed install"
 SRC=$(zub_place_dist "$ZUB_DIST")
-start_gui installed "$SRC"
-if open_wizard; then
-  click 328 248  # Next: the licence
-  click 389 204  # I accept
-  click 328 248  # the folders
-  click 328 248  # the install type
-  click 328 248  # ready
-  click 394 248  # Install
-  answer_box 06_completed 150 || fail "no completion message"
+LOG=$T/installed.log
+start_gui installed "$(with_log)" "$SRC"
+# clicked | a control that only the next page shows
+steps=("&Next|Accept" "Accept|Browse" "&Next|Add Folder to Start Menu" "&Next|Full Install*" "&Next|&Install")
+if gui_wait "the wizard" "$WIZ" '&Next'; then
+  walked=1
+  for s in "${steps[@]}"; do
+    IFS='|' read -r button next <<<"$s"
+    gui_click "$button" "$WIZ" "$button" && gui_wait "$next" "$WIZ" "$next" || { walked=0; break; }
+  done
+  [ "$walked" = 1 ] && gui_click "Install" "$WIZ" '&Install' &&
+    gui_wait "the completion message" "$BOX" 'Your installation of*' && shot 06_completed &&
+    gui_click "the completion message: OK" "$BOX" OK
 fi
 ended "completed install" 0
 check "installed: demo.exe" test -n "$(zub_find_ci "$IDIR" demo.exe)"
@@ -154,6 +119,6 @@ check "installed: the log has the install's destination" logged "install: destin
 check "installed: the log has status texts" logged "status: "
 check "installed: the log has what was written" logged "written [UNINS] "
 check "installed: the log has the completion message" logged 'box message "Your installation of'
-check "installed: the log ends with the exit code" test "$(tail -n1 "$LOG" | tr -d '\r')" = "exit 0 (installed)"
+check "installed: the log ends with the exit code" last_logged "exit 0 (installed)"
 ls "$shots"
 finish
