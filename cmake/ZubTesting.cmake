@@ -1,11 +1,13 @@
 # Test helpers shared by every layer.
 #
-#   zub_add_test(name sources... LIBS libs... [NO_DISCOVER])
+#   zub_add_test(name sources... LIBS libs... [SHARED_STATE name])
 #
 # builds a GoogleTest program and registers its tests with CTest. In the
 # Windows build the program runs under Wine (the emulator set below), in a
 # private prefix inside the build tree that the first test creates and the
-# last one stops.
+# last one stops. CTest runs tests side by side, each case on its own:
+# SHARED_STATE names what the program's cases share in that prefix (a
+# registry key), and no two tests holding the same name run at once.
 include(GoogleTest)
 
 if(ZUB_WINDOWS)
@@ -35,13 +37,17 @@ else()
 endif()
 
 function(zub_add_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARED_STATE" "LIBS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ZUB_GTEST_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   if(ZUB_WINDOWS)
+    set(_properties FIXTURES_REQUIRED wine)
+    if(ARG_SHARED_STATE)
+      list(APPEND _properties RESOURCE_LOCK ${ARG_SHARED_STATE})
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-      PROPERTIES FIXTURES_REQUIRED wine)
+      PROPERTIES ${_properties})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
   endif()

@@ -62,15 +62,13 @@ TEST(AppendPathEntries, OnlyWhatIsNotThereIsAppended) {
   }
 }
 
-const char* const kTestKey = "Software\\ZubEnvironmentTest";
-
 class EnvironmentTest : public ::testing::Test {
  protected:
-  void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, kTestKey); }
-  void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, kTestKey); }
+  void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, testKey.c_str()); }
+  void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, testKey.c_str()); }
 
   PathEnvironment Environment() {
-    return {HKEY_CURRENT_USER, std::string(kTestKey) + "\\Environment", "HKCU", [this] { ++announced; }};
+    return {HKEY_CURRENT_USER, testKey + "\\Environment", "HKCU", [this] { ++announced; }};
   }
   void SetPath(DWORD type, const std::string& value) {
     HKEY key = nullptr;
@@ -101,6 +99,9 @@ class EnvironmentTest : public ::testing::Test {
     return lines;
   }
 
+  // A key of each case's own: CTest runs the cases side by side in one prefix.
+  const std::string testKey = std::string("Software\\ZubEnvironmentTest\\") +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name();
   testing::TempDir dir;
   TUninstallFile uninstall{dir / "uninstall.cfg"};
   int announced = 0;
