@@ -10,4 +10,8 @@ FileSystem& FileSys() { return g_override ? *g_override : NativeFileSys(); }
 
 void SetFileSys(FileSystem* fs) { g_override = fs; }
 
+ScopedFileSys::ScopedFileSys(FileSystem& fs) : previous_(g_override) { g_override = &fs; }
+
+ScopedFileSys::~ScopedFileSys() { g_override = previous_; }
+
 }  // namespace zub

@@ -79,10 +79,23 @@ class FileSystem {
 };
 
 // The process's file system: POSIX on Linux, Win32 on Windows, unless a test
-// has put another in its place.
+// or the view of a one-file program has put another in its place.
 FileSystem& FileSys();
 // Replaces the process's file system (tests, fault injection); nullptr restores the default.
 void SetFileSys(FileSystem* fs);
+
+// Puts a file system in place of the process's for the scope's lifetime, then
+// the one that was there before.
+class ScopedFileSys {
+ public:
+  explicit ScopedFileSys(FileSystem& fs);
+  ~ScopedFileSys();
+  ScopedFileSys(const ScopedFileSys&) = delete;
+  ScopedFileSys& operator=(const ScopedFileSys&) = delete;
+
+ private:
+  FileSystem* previous_;
+};
 
 // The platform's own implementation.
 FileSystem& NativeFileSys();

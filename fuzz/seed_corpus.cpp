@@ -17,6 +17,7 @@
 #include "archive/codec_run.h"
 #include "base/stream.h"
 #include "segment/seg_writer.h"
+#include "testing/one_file_programs.h"
 
 namespace {
 
@@ -222,6 +223,32 @@ void SegmentSeeds(const std::string& dir) {
   }
 }
 
+// The one-file target: one byte (bit 0: the checksum is made right), then a
+// program with a set behind it.
+void OneFileSeeds(const std::string& dir) {
+  MakeDir(dir);
+  TSegSetArchive a;
+  a.Template = "c:\\app\\*.*";
+  a.ScanNames = {"one.txt"};
+  a.ArchiveData = Archive("LH5", {{Member("one.txt", coLZH5), Text(900)}});
+  const std::vector<std::vector<uint8_t>> segments = CutSegmentStream(BuildSegmentStream({a}), {0, {300}});
+  testing::StoredBytes stored = {{"install.cfg", "[Setup - Main]\r\nInstall Dir=App\r\n"}};
+  for (size_t i = 0; i < segments.size(); ++i)
+    stored.push_back({SegmentFileName("disk", "", static_cast<uint32_t>(i + 1)),
+                      std::string(segments[i].begin(), segments[i].end())});
+  const std::vector<std::pair<std::string, std::string>> programs = {
+      {"plain", testing::OneFileBytes(testing::ProgramImage(600), stored)},
+      {"symbols", testing::OneFileBytes(testing::ProgramImage(300, 2), stored)},
+      {"script_only", testing::OneFileBytes(testing::ProgramImage(100), {stored[0], stored[1]})}};
+  for (const auto& p : programs) {
+    for (uint8_t option : {0, 1}) {
+      Bytes seed = {option};
+      seed.insert(seed.end(), p.second.begin(), p.second.end());
+      Save(dir + "/" + p.first + "_" + std::to_string(option), seed);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -239,5 +266,6 @@ int main(int argc, char** argv) {
   DecoderSeeds(root + "/rle_decoder_fuzzer", coRLE);
   ArchiveSeeds(root + "/arc_expand_fuzzer");
   SegmentSeeds(root + "/segment_reader_fuzzer");
+  OneFileSeeds(root + "/one_file_fuzzer");
   return 0;
 }

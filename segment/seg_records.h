@@ -59,6 +59,9 @@ struct TSegArcHeader {
 // True when the record's four-letter Id equals id (case-sensitive).
 bool HasId(const char (&recordId)[4], const char* id);
 
+// The base name of a distribution's segment files: disk.001, disk.002 ...
+constexpr char kSegmentBaseName[] = "disk";
+
 // The setup program names its segment files with three digits and refuses a
 // set of more segments than that.
 constexpr int kMaxSegments = 999;

@@ -8,10 +8,12 @@
 #include "base/ansi_string.h"
 #include "base/file_system.h"
 #include "base/little_endian.h"
+#include "segment/one_file_view.h"
 #include "segment/seg_writer.h"
 #include "segment/tests/seg_damage_table.h"
 #include "segment/tests/seg_test_support.h"
 #include "testing/fault_file_system.h"
+#include "testing/one_file_programs.h"
 #include "testing/temp_dir.h"
 
 namespace zub {
@@ -187,6 +189,29 @@ RunResult ExpectedThreeArchiveResult() {
   r.ArcFiles = {{"<out>\\A\\one.txt", "<out>\\A\\big.bin"}, {"<out>\\b\\two.txt"}, {"<out>\\c\\sub\\three.txt"}};
   r.Source = {"<out>\\A\\*.*", "<out>\\b\\readme.txt", "<out>\\c\\*.*"};
   return r;
+}
+
+TEST_F(SegReaderTest, OneFileProgramExpandsAsItsFolderDoes) {
+  const std::vector<std::string> segments = WriteSet(ThreeArchives(), {0, {300, 2000}});
+  ASSERT_EQ(segments.size(), 3u);
+  reader.ExpandSegments();
+  const RunResult folder = Result();
+  const std::vector<std::string> folderEvents = segEvents;
+
+  testing::StoredBytes stored = {{"install.cfg", "[Setup - Main]\r\n"}};
+  for (const std::string& p : segments) stored.push_back({ExtractFileName(p), ReadFile(p)});
+  ResetRun();
+  const std::string program = spareDir / "setup.exe";
+  testing::WriteFile(program, testing::OneFileBytes(testing::ProgramImage(), stored));
+  OneFileProgram opened = OpenOneFileProgram(NativeFileSys(), program);
+  ASSERT_TRUE(opened.View);
+  ScopedFileSys inPlace(*opened.View);
+  reader.SetSegDir(opened.View->Dir());
+  reader.ExpandSegments();
+  EXPECT_EQ(Result(), folder);
+  EXPECT_EQ(segEvents, folderEvents);
+  EXPECT_TRUE(dialogs.Boxes.empty());
+  EXPECT_TRUE(TempLeftovers().empty());
 }
 
 TEST_F(SegReaderTest, OneSegmentSetExpandsEverySelectedFile) {
