@@ -5,7 +5,9 @@
 #include "base/ansi_string.h"
 #include "base/file_system.h"
 #include "base/path.h"
+#include "script/profile_reader.h"
 #include "script/win_profile_source.h"
+#include "segment/one_file_view.h"
 #include "setup/resources.h"
 #include "setup/preparing_window.h"
 #include "setup/wizard_hook.h"
@@ -172,10 +174,14 @@ MainScreen::MainScreen(std::vector<std::string> args) : args_(std::move(args)) {
   };
 }
 
-MainScreen::~MainScreen() = default;
+MainScreen::~MainScreen() {
+  // The view goes back out of the process's file system before it is destroyed.
+  oneFileInPlace_.reset();
+}
 
 void MainScreen::FormShow() {
   ParamDir.clear();
+  OpenOwnDistribution();
   if (!args_.empty()) {
     if (!FileSys().ChangeDirectory(args_[0])) throw EStartDirectoryError(SystemErrorText(FileSys().LastError()));
     ParamDir = args_[0];
@@ -196,10 +202,34 @@ void MainScreen::FormShow() {
   startTimer.SetEnabled(true);
 }
 
-// The current directory, which the command-line directory has become. A
-// program started from another folder without one (D:\install.exe typed at
-// C:\>) finds its distribution beside itself.
+// A program that carries its distribution (a one-file program) reads it from
+// its own file: the stored files appear in a read-only directory named after
+// the program, in place of the process's file system, so that everything
+// after this reads them as it reads a distribution folder. A damaged one
+// stops the start before anything is touched.
+void MainScreen::OpenOwnDistribution() {
+  const std::string program = ProgramFile ? ProgramFile() : std::string();
+  if (program.empty()) return;
+  OneFileProgram opened;
+  try {
+    opened = OpenOneFileProgram(FileSys(), program);
+  } catch (const EOneFileError& e) {
+    throw EDamagedProgramError("The setup program " + program + " is damaged: " + e.Message() +
+                               ". Nothing was installed; get the setup program again.");
+  } catch (const Exception&) {
+    // A program that cannot read its own file carries nothing it can use.
+  }
+  if (!opened.View) return;
+  oneFile_ = std::move(opened.View);
+  oneFileInPlace_ = std::make_unique<ScopedFileSys>(*oneFile_);
+}
+
+// The program's own stored files (a trailer in the program wins); else the
+// current directory, which the command-line directory has become. A program
+// started from another folder without one (D:\install.exe typed at C:\>)
+// finds its distribution beside itself.
 std::string MainScreen::SelectSourceDir() {
+  if (SourceIsProgram()) return oneFile_->Dir();
   std::string dir = FileSys().CurrentDirectory();
   if (dir.size() > 3) dir += "\\";
   if (!ParamDir.empty() || FileSys().FileExists(dir + "install.cfg")) return dir;
@@ -216,7 +246,11 @@ void MainScreen::LoadScript() {
   current.Header = LookOf(header);
   current.Header2 = LookOf(secondHeader);
 
-  WinProfileSource source;
+  // The Windows profile functions read only real files; a one-file program's
+  // script is read by our reader of the same rules.
+  WinProfileSource windowsSource;
+  ProfileReaderSource ownSource;
+  ProfileSource& source = SourceIsProgram() ? static_cast<ProfileSource&>(ownSource) : windowsSource;
   InstallScript script = LoadInstallScript(source, SourceDir + "install.cfg", current);
 
   background.SetStartColor(ToColor(script.Screen.DitherFrom));
@@ -265,7 +299,8 @@ void MainScreen::FormClose(TCloseAction& action) {
   if (Running()) Cancel();
   InstallSettings.reset();
   if (!WorkDir.empty()) ClearWorkFolder();
-  if (!ParamDir.empty()) RemoveParamDir();
+  // A one-file program's distribution is not in the command-line directory.
+  if (!ParamDir.empty() && !SourceIsProgram()) RemoveParamDir();
 
   if (outcome_.Result != SetupResult::Installed) {
     SetupBoxes().ShowMessage(Texts.Cancelled);

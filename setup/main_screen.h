@@ -9,6 +9,7 @@
 
 #include "base/dialogs.h"
 #include "base/exceptions.h"
+#include "base/file_system.h"
 #include "script/install_settings.h"
 #include "setup/setup_outcome.h"
 #include "ui/form.h"
@@ -18,9 +19,13 @@ namespace zub {
 
 class PreparingWindow;
 class WizardHook;
+class OneFileView;
 
 // The command-line directory cannot be made current; carries the system's text.
 ZUB_DECLARE_EXCEPTION(EStartDirectoryError, Exception);
+// The program carries a distribution that cannot be read (a one-file program
+// cut short or otherwise damaged); says what is wrong.
+ZUB_DECLARE_EXCEPTION(EDamagedProgramError, Exception);
 
 // Boxes of the setup program. Once the application is terminating (after an
 // Abort) nothing more is shown: message boxes are skipped and questions
@@ -76,6 +81,9 @@ class MainScreen : public ui::TForm {
   std::string ParamDir;
   // Exist from the script load to the close.
   std::unique_ptr<zub::InstallSettings> InstallSettings;
+  // SourceDir is the program's own file: a one-file program, which carries
+  // its script and segments. Nothing can be asked for then.
+  bool SourceIsProgram() const { return oneFile_ != nullptr; }
   EndingTexts Texts;
 
   // The other windows, set by the program entry.
@@ -122,6 +130,7 @@ class MainScreen : public ui::TForm {
   std::function<std::string()> ProgramFile;
 
  private:
+  void OpenOwnDistribution();
   std::string SelectSourceDir();
   void LoadScript();
   void RemoveParamDir();
@@ -132,6 +141,10 @@ class MainScreen : public ui::TForm {
   bool ended_ = false;
   SetupOutcome outcome_;
   std::vector<std::string> distributionFiles_;
+  // A one-file program's stored files, in place of the process's file system
+  // from the start to the close.
+  std::unique_ptr<OneFileView> oneFile_;
+  std::unique_ptr<ScopedFileSys> oneFileInPlace_;
 };
 
 }  // namespace zub

@@ -123,6 +123,12 @@ void PreparingWindow::SegmentBefore(TSegMode, const std::string&, uint16_t segme
   std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(segment));
   App().ProcessMessages();
   DiskFileName = main_.SourceDir + segReader.SegBaseName() + "." + number;
+  if (main_.SourceIsProgram()) {
+    // No disk can be put in: the program carries every segment there is.
+    if (ProbeSegmentFile(DiskFileName, segment, ShareMode::DenyWrite).State != SegmentFileState::Found)
+      RaiseSegError("The setup program carries no segment " + ExtractFileName(DiskFileName) +
+                    ", which the set goes on to");
+  }
   for (int prompt = 0; prompt < 2 && !FileSys().FileExists(DiskFileName); ++prompt)
     SetupBoxes().ShowMessage("Please Insert Disk #" + std::to_string(segment) + " into Floppy Drive.");
   if (FileSys().FileExists(DiskFileName)) main_.NoteDistributionFile(DiskFileName);

@@ -6,6 +6,7 @@
 #include "archive/member_reader.h"
 #include "base/file_system.h"
 #include "base/path.h"
+#include "segment/one_file_view.h"
 #include "segment/seg_records.h"
 #include "segment/seg_set_reader.h"
 #include "segment/seg_stream.h"
@@ -54,17 +55,18 @@ class DistributionMount : public SegmentMount {
     } catch (const Exception& e) {
       throw EDistError(name + ": " + e.Message());
     }
-    bytes_ += file->Size();
+    sizes_.push_back(file->Size());
     return std::make_unique<ReadAheadStream>(std::move(file), kFileBlock);
   }
 
   std::string SegmentName(uint16_t number) const override { return SegmentFileName(base_, "", number); }
-  int64_t Bytes() const { return bytes_; }
+  // Of the segment files opened, in order.
+  const std::vector<int64_t>& Sizes() const { return sizes_; }
 
  private:
   std::string dir_;
   std::string base_;
-  int64_t bytes_ = 0;
+  std::vector<int64_t> sizes_;
 };
 
 // Reads the members of one archive in place and hands each to the visitor.
@@ -180,7 +182,26 @@ DistLocation LocateDistribution(const std::string& hostPath) {
   // A segment file stands for its whole set.
   std::unique_ptr<FileStream> f = fs.OpenRead(core, ShareMode::DenyWrite);
   char id[4] = {};
-  if (f->Read(id, 4) == 4 && std::memcmp(id, "SSeg", 4) == 0) {
+  const int32_t got = f->Read(id, 4);
+  if (got >= 2 && id[0] == 'M' && id[1] == 'Z') {
+    OneFileProgram program;
+    try {
+      program = OpenOneFileProgram(fs, fs.ExpandFileName(core));
+    } catch (const EOneFileError& e) {
+      throw EDistError(hostPath + ": a damaged one-file program: " + e.Message());
+    }
+    if (program.Kind == ProgramKind::PlainProgram)
+      throw EDistError(hostPath + ": a setup program that carries no distribution (zub pack --one-file makes one "
+                                  "that does)");
+    if (program.View) {
+      where.IsSet = true;
+      where.Program = std::move(program.View);
+      where.Dir = ExcludeTrailingBackslash(where.Program->Dir());
+      where.BaseName = kSegmentBaseName;
+      return where;
+    }
+  }
+  if (got == 4 && std::memcmp(id, "SSeg", 4) == 0) {
     std::string name = ExtractFileName(core);
     size_t dot = name.rfind('.');
     where.IsSet = true;
@@ -220,6 +241,9 @@ DistSummary WalkDistribution(const DistLocation& where, DistVisitor& visitor) {
     return summary;
   }
 
+  // A one-file program's segments are read out of it as files of its directory.
+  std::unique_ptr<ScopedFileSys> program;
+  if (where.Program) program = std::make_unique<ScopedFileSys>(*where.Program);
   DistributionMount mount(where.Dir, where.BaseName);
   SegmentStream segments(mount);
   SegSetReader set(segments, 0);
@@ -236,7 +260,8 @@ DistSummary WalkDistribution(const DistLocation& where, DistVisitor& visitor) {
   summary.ArchiveCount = static_cast<int>(archives.Count());
   for (int n = 1; n <= segments.SegmentNumber(); ++n)
     summary.Segments.push_back(SegmentFileName(where.BaseName, "", static_cast<uint32_t>(n)));
-  summary.SegmentBytes = mount.Bytes();
+  summary.SegmentSizes = mount.Sizes();
+  for (int64_t size : summary.SegmentSizes) summary.SegmentBytes += size;
   return summary;
 }
 

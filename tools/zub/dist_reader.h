@@ -1,5 +1,6 @@
-// Walks a distribution (the segment files disk.001, disk.002 ... of a set) or
-// a single compressed file for the zub commands. The set is read by the same
+// Walks a distribution (the segment files disk.001, disk.002 ... of a set, in
+// a folder or carried by a one-file program) or a single compressed file for
+// the zub commands. The set is read by the same
 // set reader, member reader and member decoder as the setup program's, so zub
 // sees a set as the setup program does; it only mounts the segments its own
 // way (a missing one is reported, not asked for) and reads the archives in
@@ -8,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 namespace zub {
 
 class SegmentStream;
+class OneFileView;
 
 // A damaged or unreadable distribution; the message names the file and record.
 ZUB_DECLARE_EXCEPTION(EDistError, Exception);
@@ -62,18 +65,25 @@ class DistVisitor {
 
 struct DistSummary {
   std::vector<std::string> Segments;  // names of the segment files read
+  std::vector<int64_t> SegmentSizes;  // their sizes, in the same order
   int64_t SegmentBytes = 0;
   int ArchiveCount = 0;
   bool IsSet = true;
 };
 
-// Where a distribution is: a directory with disk.001 ..., a segment file, or a compressed file.
+// Where a distribution is: a directory with disk.001 ..., a segment file, a
+// one-file program, or a compressed file.
 struct DistLocation {
   bool IsSet = false;
   std::string Dir;       // core path of the segment directory
   std::string BaseName;  // "disk"
   std::string File;      // core path of a lone compressed file
+  // A one-file program: its stored files, in the directory Dir names. The
+  // walk reads them through it, as the setup program does.
+  std::shared_ptr<OneFileView> Program;
 };
+// Raises EDistError for a damaged one-file program or a setup program that
+// carries no distribution.
 DistLocation LocateDistribution(const std::string& hostPath);
 
 // Reads the whole distribution, calling the visitor for every archive and member.

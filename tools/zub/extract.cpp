@@ -16,7 +16,7 @@ namespace zub {
 namespace {
 
 const char* const kExtractHelp =
-    "usage: zub extract DIST_DIR|ARCHIVE [-d OUT] [--flat | --templates] [--quiet]\n"
+    "usage: zub extract DIST_DIR|PROGRAM|ARCHIVE [-d OUT] [--flat | --templates] [--quiet]\n"
     "\n"
     "Writes the files that the setup program expands (the members its scan lists\n"
     "name) with their dates and read-only attribute.\n"
@@ -180,7 +180,7 @@ int RunExtract(const std::vector<std::string>& argv) {
     std::fputs(kExtractHelp, stdout);
     return kExitOk;
   }
-  if (a.Positional.size() != 1) throw EUsage("extract takes one distribution directory or archive");
+  if (a.Positional.size() != 1) throw EUsage("extract takes one distribution directory, one-file program or archive");
   if (a.Has("--flat") && a.Has("--templates")) throw EUsage("--flat and --templates exclude each other");
   const bool quiet = a.Has("--quiet") || a.Has("-q");
   FileSystem& fs = FileSys();

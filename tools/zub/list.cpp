@@ -5,6 +5,7 @@
 #include "archive/arc_methods.h"
 #include "base/dos_time.h"
 #include "base/file_system.h"
+#include "segment/one_file_view.h"
 #include "segment/seg_records.h"
 #include "tools/zub/cli_common.h"
 #include "tools/zub/dist_reader.h"
@@ -15,11 +16,12 @@ namespace zub {
 namespace {
 
 const char* const kListHelp =
-    "usage: zub list DIST_DIR|ARCHIVE [--json]\n"
+    "usage: zub list DIST_DIR|PROGRAM|ARCHIVE [--json]\n"
     "\n"
     "Lists the segments, the archives (template, flags, scan names) and the\n"
     "members (name, size, packed size, method, date, attributes, checksum,\n"
-    "locked) of a distribution directory, a segment file or a compressed file.\n"
+    "locked) of a distribution directory, a segment file, a one-file program\n"
+    "or a compressed file.\n"
     "Members that the scan list does not select are marked; the setup program\n"
     "leaves them out.\n"
     "\n"
@@ -136,25 +138,37 @@ int RunList(const std::vector<std::string>& argv) {
     std::fputs(kListHelp, stdout);
     return kExitOk;
   }
-  if (a.Positional.size() != 1) throw EUsage("list takes one distribution directory or archive");
+  if (a.Positional.size() != 1) throw EUsage("list takes one distribution directory, one-file program or archive");
   const bool json = a.Has("--json");
   DistLocation where = LocateDistribution(a.Positional[0]);
   ListVisitor v(json);
   if (!json) std::printf("%s\n", a.Positional[0].c_str());
   DistSummary sum = WalkDistribution(where, v);
   std::vector<std::pair<std::string, int64_t>> segs;
-  for (const std::string& s : sum.Segments) segs.emplace_back(s, FileSys().FileSize(SegmentFilePath(where.Dir, s)));
+  for (size_t i = 0; i < sum.Segments.size(); ++i)
+    segs.emplace_back(sum.Segments[i], i < sum.SegmentSizes.size() ? sum.SegmentSizes[i] : -1);
+  const OneFileDirectory* program = where.Program ? &where.Program->Directory() : nullptr;
+  const StoredFile* script = program ? program->Find(kScriptName) : nullptr;
   if (json) {
     std::string s = "{\"path\": " + JsonString(a.Positional[0]) + ", \"segments\": [";
     for (size_t i = 0; i < segs.size(); ++i)
       s += std::string(i ? ", " : "") + "{\"name\": " + JsonString(segs[i].first) + ", \"size\": " +
            std::to_string(segs[i].second) + "}";
-    s += "], \"archives\": [" + v.out_ + "\n]}\n";
+    s += "], ";
+    if (program)
+      s += "\"one_file\": {\"size\": " + std::to_string(program->FileSize) + ", \"setup_program\": " +
+           std::to_string(program->ProgramEnd) + ", \"script\": " + std::to_string(script ? script->Size : 0) +
+           ", \"trailer\": " + std::to_string(program->TrailerSize) + "}, ";
+    s += "\"archives\": [" + v.out_ + "\n]}\n";
     std::fputs(s.c_str(), stdout);
   } else if (sum.IsSet) {
     std::printf("\n%zu segment%s:", segs.size(), segs.size() == 1 ? "" : "s");
     for (const auto& s : segs) std::printf(" %s (%" PRId64 " bytes)", s.first.c_str(), s.second);
     std::printf("\n%d archive%s\n", sum.ArchiveCount, sum.ArchiveCount == 1 ? "" : "s");
+    if (program)
+      std::printf("one-file program of %" PRId64 " bytes: setup program %" PRId64 " bytes, %s %" PRId64
+                  " bytes, the segments, trailer %" PRId64 " bytes\n",
+                  program->FileSize, program->ProgramEnd, kScriptName, script ? script->Size : 0, program->TrailerSize);
   }
   for (const std::string& w : v.Warnings) std::fprintf(stderr, "zub: warning: %s\n", w.c_str());
   return kExitOk;

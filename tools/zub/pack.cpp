@@ -1,4 +1,5 @@
-// zub pack: payload directory + install script -> install.exe, install.cfg, disk.001 ...
+// zub pack: payload directory + install script -> install.exe, install.cfg,
+// disk.001 ... or one program that carries them (one_file_pack.cpp).
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "segment/seg_writer.h"
 #include "tools/zub/cli_common.h"
 #include "tools/zub/dist_reader.h"
+#include "tools/zub/one_file_pack.h"
 
 namespace zub {
 
@@ -28,14 +30,21 @@ const char* const kPackHelp =
     "usage: zub pack PAYLOAD_DIR -o DIST_DIR [--script FILE] [--setup FILE]\n"
     "                [--method lh5|lzh|rle|none]\n"
     "                [--disk-size BYTES | --floppy | --single] [--quiet]\n"
+    "       zub pack PAYLOAD_DIR --one-file PROGRAM [--script FILE] [--setup FILE]\n"
+    "                [--method lh5|lzh|rle|none] [--disk-size BYTES | --single] [--quiet]\n"
     "\n"
     "Builds a distribution in DIST_DIR: install.exe, install.cfg and the segment\n"
-    "files disk.001, disk.002 ... Every directory of the payload becomes one\n"
+    "files disk.001, disk.002 ... or, with --one-file, one program that carries\n"
+    "them all and installs by itself. Every directory of the payload becomes one\n"
     "archive whose template is that directory, so 'zub extract --templates'\n"
     "gives the payload back; the setup program expands all files into one\n"
     "folder.\n"
     "\n"
     "  -o DIST_DIR        where the distribution goes (created when missing)\n"
+    "  --one-file PROGRAM one program (say setup.exe): the setup program, the\n"
+    "                     script and the segments, then a trailer that lists\n"
+    "                     them; an existing PROGRAM is replaced once the new\n"
+    "                     one is complete\n"
     "  --script FILE      the install script (default: PAYLOAD_DIR/install.cfg)\n"
     "  --setup FILE       the setup program (default: $ZUB_SETUP_EXE, else the\n"
     "                     32-bit install.exe of this build tree)\n"
@@ -182,14 +191,17 @@ void CopyFile(const std::string& from, const std::string& to) {
 }  // namespace
 
 int RunPack(const std::vector<std::string>& argv) {
-  Args a = ParseArgs(argv, {"-o", "--script", "--setup", "--method", "--disk-size"},
+  Args a = ParseArgs(argv, {"-o", "--one-file", "--script", "--setup", "--method", "--disk-size"},
                      {"--floppy", "--single", "--quiet", "-q", "--force", "--help", "-h"});
   if (a.Has("--help") || a.Has("-h")) {
     std::fputs(kPackHelp, stdout);
     return kExitOk;
   }
   if (a.Positional.size() != 1) throw EUsage("pack takes one payload directory");
-  if (!a.Has("-o")) throw EUsage("pack needs -o DIST_DIR");
+  const bool oneFile = a.Has("--one-file");
+  if (oneFile && a.Has("-o")) throw EUsage("-o and --one-file exclude each other");
+  if (oneFile && a.Has("--floppy")) throw EUsage("--one-file and --floppy exclude each other: one program is no floppy set");
+  if (!oneFile && !a.Has("-o")) throw EUsage("pack needs -o DIST_DIR or --one-file PROGRAM");
   int sizeOptions = a.Has("--disk-size") + a.Has("--floppy") + a.Has("--single");
   if (sizeOptions > 1) throw EUsage("--disk-size, --floppy and --single exclude each other");
   const TCompressionMethod method = ParseMethod(a.Value("--method", "lh5"));
@@ -199,7 +211,6 @@ int RunPack(const std::vector<std::string>& argv) {
   FileSystem& fs = FileSys();
   const std::string payload = ExcludeTrailingBackslash(fs.ExpandFileName(CorePath(a.Positional[0])));
   if (!fs.DirectoryExists(payload)) throw EUsage(a.Positional[0] + ": no such payload directory");
-  const std::string dist = ExcludeTrailingBackslash(fs.ExpandFileName(CorePath(a.Value("-o"))));
   std::string scriptPath = a.Has("--script") ? fs.ExpandFileName(CorePath(a.Value("--script")))
                                              : payload + "\\install.cfg";
   if (!fs.FileExists(scriptPath))
@@ -249,6 +260,13 @@ int RunPack(const std::vector<std::string>& argv) {
                  scriptName.c_str(), found.Summary().c_str(), kScriptReference, scriptName.c_str());
     return kExitBadData;
   }
+
+  // One program: the folder is packed into a work folder beside it first
+  // (made after the payload was scanned, in case it lies inside).
+  std::unique_ptr<OneFileOutput> program;
+  if (oneFile) program = std::make_unique<OneFileOutput>(a.Value("--one-file"), setupExe);
+  const std::string dist =
+      program ? program->WorkDir() : ExcludeTrailingBackslash(fs.ExpandFileName(CorePath(a.Value("-o"))));
 
   // Directories that are created only as far as they are missing; an
   // existing distribution's segments are replaced.
@@ -350,7 +368,15 @@ int RunPack(const std::vector<std::string>& argv) {
     CopyFile(setupExe, dist + "\\install.exe");
     if (!SameText(scriptPath, dist + "\\install.cfg")) CopyFile(scriptPath, dist + "\\install.cfg");
     for (const std::string& t : temps) fs.Delete(t);
-    if (!quiet) {
+    if (program) {
+      progress.Show("writing " + HostPath(program->Path()));
+      const int64_t size = program->Bind(written);
+      progress.Clear();
+      if (!quiet)
+        std::printf("%s: %zu files in %zu archives, %zu segment%s in one program of %" PRId64 " bytes\n",
+                    HostPath(program->Path()).c_str(), files.size(), archives.size(), written.size(),
+                    written.size() == 1 ? "" : "s", size);
+    } else if (!quiet) {
       std::printf("%s: %zu files in %zu archives, %zu segment%s (%" PRId64 " bytes of stream)\n",
                   HostPath(dist).c_str(), files.size(), archives.size(), written.size(),
                   written.size() == 1 ? "" : "s", total);

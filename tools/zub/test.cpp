@@ -12,7 +12,7 @@ namespace zub {
 namespace {
 
 const char* const kTestHelp =
-    "usage: zub test DIST_DIR|ARCHIVE [--quiet]\n"
+    "usage: zub test DIST_DIR|PROGRAM|ARCHIVE [--quiet]\n"
     "\n"
     "Reads the distribution as the setup program does, decodes every member and\n"
     "checks every checksum without writing anything. Each problem names the\n"
@@ -54,7 +54,7 @@ int RunTest(const std::vector<std::string>& argv) {
     std::fputs(kTestHelp, stdout);
     return kExitOk;
   }
-  if (a.Positional.size() != 1) throw EUsage("test takes one distribution directory or archive");
+  if (a.Positional.size() != 1) throw EUsage("test takes one distribution directory, one-file program or archive");
   const bool quiet = a.Has("--quiet") || a.Has("-q");
   Progress progress(quiet);
   DistLocation where = LocateDistribution(a.Positional[0]);

@@ -22,6 +22,7 @@
 #include "segment/seg_reader.h"
 #include "segment/seg_writer.h"
 #include "base/file_system.h"
+#include "testing/one_file_programs.h"
 
 namespace fs = std::filesystem;
 
@@ -468,6 +469,151 @@ TEST_F(ZubTest, DamagedDistributionsFailWithThePlaceAndWriteNothingOutside) {
     if (fs::exists(box / "out" / "data" / "words.txt")) {
       EXPECT_EQ(Slurp(box / "out" / "data" / "words.txt"), Slurp(payload / "data" / "words.txt"));
     }
+  }
+}
+
+// A one-file program is the setup program, the script and the folder's
+// segments byte for byte, then a small trailer; zub reads it as it reads the folder.
+TEST_F(ZubTest, OneFileProgramCarriesTheFolderAndReadsAsItDoes) {
+  const std::string setup = zub::testing::ProgramImage(20000);
+  Spit(setup_, setup);
+  fs::path payload = MakePayload();
+  for (const char* layout : {"", "--disk-size 9000"}) {
+    SCOPED_TRACE(layout);
+    fs::path dist = root_ / "dist", program = root_ / "out" / "setup.exe";
+    fs::remove_all(dist);
+    fs::create_directories(program.parent_path());
+    ASSERT_EQ(Pack(payload, dist, layout).Exit, 0);
+    Result p = Zub("pack " + Quote(payload.string()) + " --one-file " + Quote(program.string()) + " " + layout);
+    ASSERT_EQ(p.Exit, 0) << p.Err;
+    EXPECT_NE(p.Out.find("in one program of " + std::to_string(fs::file_size(program)) + " bytes"), std::string::npos)
+        << p.Out;
+
+    std::string carried = setup + Slurp(dist / "install.cfg");
+    const auto segs = Segments(dist);
+    EXPECT_EQ(segs.size() == 1, layout[0] == '\0');
+    for (const std::string& seg : segs) carried += Slurp(seg);
+    const std::string bytes = Slurp(program);
+    ASSERT_GT(bytes.size(), carried.size());
+    EXPECT_TRUE(bytes.compare(0, carried.size(), carried) == 0);
+    EXPECT_LT(bytes.size() - carried.size(), 1024 * (segs.size() + 1));
+    // Only the program is left beside itself: no work folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(program.parent_path()), fs::directory_iterator()), 1);
+
+    Result t = Zub("test " + Quote(program.string()));
+    EXPECT_EQ(t.Exit, 0) << t.Err;
+    EXPECT_NE(t.Out.find("all good"), std::string::npos);
+    for (const char* mode : {"--templates", "--flat"}) {
+      fs::path fromFolder = root_ / "x-folder", fromProgram = root_ / "x-program";
+      fs::remove_all(fromFolder);
+      fs::remove_all(fromProgram);
+      ASSERT_EQ(Zub("extract " + Quote(dist.string()) + " -q " + mode + " -d " + Quote(fromFolder.string())).Exit, 0);
+      Result x = Zub("extract " + Quote(program.string()) + " -q " + mode + " -d " + Quote(fromProgram.string()));
+      ASSERT_EQ(x.Exit, 0) << x.Err;
+      EXPECT_EQ(Tree(fromProgram), Tree(fromFolder)) << mode;
+    }
+    Result folderList = Zub("list " + Quote(dist.string()) + " --json");
+    Result programList = Zub("list " + Quote(program.string()) + " --json");
+    ASSERT_EQ(programList.Exit, 0) << programList.Err;
+    const std::string archives = folderList.Out.substr(folderList.Out.find("\"archives\""));
+    EXPECT_EQ(programList.Out.substr(programList.Out.find("\"archives\"")), archives);
+    EXPECT_NE(programList.Out.find("\"one_file\": {\"size\": " + std::to_string(bytes.size()) +
+                                   ", \"setup_program\": " + std::to_string(setup.size())),
+              std::string::npos)
+        << programList.Out;
+    Result text = Zub("list " + Quote(program.string()));
+    EXPECT_NE(text.Out.find("one-file program of " + std::to_string(bytes.size()) + " bytes"), std::string::npos)
+        << text.Out;
+  }
+}
+
+TEST_F(ZubTest, OneFileOptionsAndSetupProgramsThatCannotCarryOne) {
+  fs::path payload = MakePayload(1000);
+  fs::path program = root_ / "setup.out.exe";
+  auto packOne = [&](const std::string& more) {
+    return Zub("pack " + Quote(payload.string()) + " --one-file " + Quote(program.string()) + " -q " + more);
+  };
+  struct Case {
+    const char* what;
+    std::string setup;  // written as the setup program
+    std::string more;
+    const char* message;
+  } cases[] = {
+      {"with -o", zub::testing::ProgramImage(), "-o " + Quote((root_ / "dist").string()), "exclude each other"},
+      {"with --floppy", zub::testing::ProgramImage(), "--floppy", "--one-file and --floppy exclude each other"},
+      {"no Windows program", "MZ stand-in for the setup program", "", "is not a Windows program"},
+      {"already one-file",
+       zub::testing::OneFileBytes(zub::testing::ProgramImage(), {{"install.cfg", ""}, {"disk.001", "SSeg\0\0\1\0"}}),
+       "", "already carries a distribution"},
+      {"output is a directory", zub::testing::ProgramImage(), "--one-file " + Quote(root_.string()), "a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Spit(setup_, c.setup);
+    Result p = packOne(c.more);
+    EXPECT_EQ(p.Exit, 2);
+    EXPECT_NE(p.Err.find(c.message), std::string::npos) << p.Err;
+    EXPECT_FALSE(fs::exists(program));
+  }
+  // A script that does not fit the payload leaves neither the program nor a work folder.
+  Spit(setup_, zub::testing::ProgramImage());
+  Spit(root_ / "bad.cfg", "[Files]\r\n1=nothing.txt~<INSTALLDIR>\r\n");
+  EXPECT_EQ(packOne("--script " + Quote((root_ / "bad.cfg").string())).Exit, 1);
+  for (auto& e : fs::directory_iterator(root_))
+    EXPECT_EQ(e.path().filename().string().find("setup.out.exe"), std::string::npos) << e.path();
+  // An old program is replaced whole; a plain setup program carries nothing to read.
+  Spit(program, "an old program");
+  ASSERT_EQ(packOne("").Exit, 0);
+  EXPECT_EQ(Zub("test " + Quote(program.string()) + " -q").Exit, 0);
+  Result plain = Zub("test " + Quote(setup_.string()));
+  EXPECT_EQ(plain.Exit, 1);
+  EXPECT_NE(plain.Err.find("a setup program that carries no distribution"), std::string::npos) << plain.Err;
+}
+
+// A damaged one-file program is refused, with what is wrong, before anything is written.
+TEST_F(ZubTest, DamagedOneFileProgramsAreRefusedBeforeAnythingIsWritten) {
+  using zub::StoredFile;
+  const std::string setup = zub::testing::ProgramImage(8000);
+  Spit(setup_, setup);
+  fs::path payload = MakePayload();
+  fs::path good = root_ / "good.exe";
+  ASSERT_EQ(Zub("pack " + Quote(payload.string()) + " --one-file " + Quote(good.string()) + " -q --disk-size 30000").Exit, 0);
+  const std::string bytes = Slurp(good);
+  const std::vector<StoredFile> files = zub::testing::TrailerOf(bytes, static_cast<int64_t>(setup.size()));
+  int64_t trailer = static_cast<int64_t>(bytes.size());
+  for (const StoredFile& f : files) trailer = std::min(trailer, static_cast<int64_t>(bytes.size()) - (f.Offset + f.Size));
+  ASSERT_GE(files.size(), 3u);
+  auto retrailed = [&](std::function<void(std::vector<StoredFile>&)> change) {
+    std::vector<StoredFile> f = files;
+    change(f);
+    return zub::testing::WithTrailer(bytes, trailer, f);
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"truncated", bytes.substr(0, bytes.size() * 2 / 3), "ends without the trailer"},
+      {"a trailer that points outside the file",
+       retrailed([](std::vector<StoredFile>& f) { f[2].Offset += 1 << 30; }), "points outside the file"},
+      {"overlapping sizes", retrailed([](std::vector<StoredFile>& f) { f[1].Size += 100; }), "overlap"},
+      {"a stored name with a path in it",
+       retrailed([](std::vector<StoredFile>& f) { f[1].Name = "..\\..\\disk.001"; }), "with a path in it"},
+      {"bytes added at the end", bytes + "appended", "ends without the trailer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path damaged = root_ / "damaged.exe";
+    Spit(damaged, c.bytes);
+    Result t = Zub("test " + Quote(damaged.string()) + " -q");
+    EXPECT_EQ(t.Exit, 1);
+    EXPECT_NE(t.Err.find("a damaged one-file program: "), std::string::npos) << t.Err;
+    EXPECT_NE(t.Err.find(c.message), std::string::npos) << t.Err;
+    fs::path out = root_ / "out";
+    Result x = Zub("extract " + Quote(damaged.string()) + " -q -d " + Quote(out.string()));
+    EXPECT_EQ(x.Exit, 1);
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(Zub("list " + Quote(damaged.string())).Exit, 1);
   }
 }
 
