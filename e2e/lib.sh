@@ -93,6 +93,32 @@ zub_report_install() {
   echo "== files in $dir"
   (cd "$host" && find . -type f -printf '%TY-%Tm-%Td %TH:%TM  %10s  %P\n' | sort -k4)
   echo
+  zub_install_records "$title"
+  echo
+  echo "== $dir\\uninstall.cfg"
+  tr -d '\r' <"$host/uninstall.cfg"
+}
+
+# The same without dates, with a checksum of every file: two installations
+# that did the same print the same. $1: the install directory, $2: the title.
+zub_install_snapshot() {
+  local dir=$1 title=$2 host
+  host=$(zub_host "$dir")
+  echo "== files in $dir"
+  (cd "$host" && find . -type f -printf '%P\n' | sort | while IFS= read -r f; do
+    printf '%10s  %s  %s\n' "$(stat -c %s "$f")" "$(md5sum <"$f" | cut -c1-32)" "$f"
+  done)
+  echo
+  zub_install_records "$title"
+  echo
+  echo "== $dir\\uninstall.cfg"
+  tr -d '\r' <"$host/uninstall.cfg"
+}
+
+# Links, INI keys, registry values, PATH and AUTOEXEC.BAT of the demo's
+# installation. $1: the product title.
+zub_install_records() {
+  local title=$1
   echo "== shell links"
   find "$ZUB_PREFIX/drive_c" -iname '*.lnk' \( -ipath '*/Desktop/*' -o -ipath '*/Start Menu/*' \) | sort |
     while read -r lnk; do
@@ -115,7 +141,4 @@ zub_report_install() {
   echo
   echo "== C:\\AUTOEXEC.BAT"
   tr -d '\r' <"$(zub_find_ci "$ZUB_PREFIX/drive_c" autoexec.bat)"
-  echo
-  echo "== $dir\\uninstall.cfg"
-  tr -d '\r' <"$host/uninstall.cfg"
 }

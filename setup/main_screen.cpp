@@ -181,7 +181,15 @@ MainScreen::~MainScreen() {
 
 void MainScreen::FormShow() {
   ParamDir.clear();
-  OpenOwnDistribution();
+  try {
+    OpenOwnDistribution();
+  } catch (const EDamagedProgramError& e) {
+    // Nothing of a damaged program can be used, and waiting helps nobody:
+    // say why (which fails the run) and end.
+    App().HandleException(e);
+    Close();
+    return;
+  }
   if (!args_.empty()) {
     if (!FileSys().ChangeDirectory(args_[0])) throw EStartDirectoryError(SystemErrorText(FileSys().LastError()));
     ParamDir = args_[0];

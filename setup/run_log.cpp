@@ -82,6 +82,10 @@ void LogUninstallRecords(const std::string& destination, RunLog& log) {
 }  // namespace
 
 void LogRun(MainScreen& m, RunLog& log) {
+  m.OnShow = [&log, &m, show = m.OnShow] {
+    if (show) show();
+    if (m.SourceIsProgram()) log.Line("distribution carried by the program itself: " + m.SourceDir);
+  };
   m.OnFailure = [&log, failed = m.OnFailure](const std::string& cause) {
     log.Line(cause);
     if (failed) failed(cause);

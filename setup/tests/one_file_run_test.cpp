@@ -80,19 +80,14 @@ TEST_F(OneFileRunTest, ASetThatGoesOnPastTheProgramFailsWithoutAskingForADisk) {
   EXPECT_EQ(wizard.shown, 0);
 }
 
-TEST_F(OneFileRunTest, DamagedProgramIsAFailedStartThatTouchesNothing) {
+TEST_F(OneFileRunTest, DamagedProgramSaysWhyAndEndsWithoutTouchingAnything) {
   WriteProgram();
   // The command-line directory holds files that must stay.
   WriteFile(sourceDir + "\\install.exe", "an older setup program");
   WriteFile(sourceDir + "\\install.cfg", kScript);
   WriteFile(program, bytes.substr(0, bytes.size() - 100));
-  backend_->At(2000, [&] {
-    EXPECT_TRUE(main->SourceDir.empty());
-    EXPECT_TRUE(main->WorkDir.empty());
-    EXPECT_FALSE(main->startTimer.Enabled());
-    main->programIcon.DblClick();
-  });
   Run();
+  EXPECT_TRUE(sourceSeen.empty());
   ASSERT_EQ(Boxes().size(), 2u);
   EXPECT_EQ(Boxes()[0].Kind, BoxKind::Exception);
   EXPECT_EQ(Boxes()[0].Text, "The setup program " + program +
