@@ -11,22 +11,13 @@ namespace {
 
 using ui::BoxKind;
 
-const char kScript[] =
-    "[Setup - Main]\r\n"
-    "Header=My Product\r\n"
-    "Install Dir=MyApp\r\n"
-    "Launch=<INSTALLDIR>app.exe\r\n"
-    "[Files]\r\n"
-    "1=readme.txt~<INSTALLDIR>\r\n"
-    "2=app.exe~<INSTALLDIR>\r\n";
-
 class OneFileRunTest : public SetupRunTest {
  protected:
   // The distribution of WriteDistribution bound into one program (the first
   // segments of the set only, when segmentCount says so); sourceDir is left empty.
   void WriteProgram(const TSegLayout& layout = {}, size_t segmentCount = 0) {
     const std::vector<std::string> segments =
-        WriteDistribution(kScript, {{"c:\\app", {{"readme.txt", "read me"}, {"app.exe", Filler(30000, 1)}}}}, layout);
+        WriteDistribution(kScript, ThreeFiles(), layout);
     StoredBytes stored = {{"install.cfg", ReadFile(sourceDir + "\\install.cfg")}};
     for (size_t i = 0; i < segments.size() && (segmentCount == 0 || i < segmentCount); ++i)
       stored.push_back({ExtractFileName(segments[i]), ReadFile(segments[i])});
@@ -64,6 +55,7 @@ TEST_F(OneFileRunTest, RunsFromItsOwnFileAsFromAFolder) {
   // the program without what it carries.
   std::map<std::string, std::string> expected = {{"readme.txt", "read me"},
                                                  {"app.exe", Filler(30000, 1)},
+                                                 {"data.bin", Filler(5000, 2)},
                                                  {"install.exe", setupProgram},
                                                  {"install.cfg", kScript}};
   EXPECT_EQ(wizard.workFolder, expected);

@@ -177,6 +177,23 @@ class SetupRunTest : public ::testing::Test {
   std::string savedDir_;
 };
 
+// A script for the distribution of ThreeFiles: three files in two archives
+// and a program to launch (so that no restart is preselected).
+inline const char kScript[] =
+    "[Setup - Main]\r\n"
+    "Header=My Product\r\n"
+    "Install Dir=MyApp\r\n"
+    "Launch=<INSTALLDIR>app.exe\r\n"
+    "[Files]\r\n"
+    "1=readme.txt~<INSTALLDIR>\r\n"
+    "2=app.exe~<INSTALLDIR>\r\n"
+    "3=data.bin~<INSTALLDIR>\r\n";
+
+inline std::vector<PayloadArchive> ThreeFiles() {
+  return {{"c:\\app", {{"readme.txt", "read me"}, {"app.exe", Filler(30000, 1)}}},
+          {"c:\\app\\data", {{"data.bin", Filler(5000, 2)}}}};
+}
+
 inline const char kCompleted[] =
     "Your installation of \rMy Product\rhas be completed.\r\rPlease Remove any floppies from drive.";
 inline const char kCanceled[] = "Your installation was canceled!";

@@ -11,21 +11,6 @@ namespace {
 using ui::BoxAnswer;
 using ui::BoxKind;
 
-const char kScript[] =
-    "[Setup - Main]\r\n"
-    "Header=My Product\r\n"
-    "Install Dir=MyApp\r\n"
-    "Launch=<INSTALLDIR>app.exe\r\n"
-    "[Files]\r\n"
-    "1=readme.txt~<INSTALLDIR>\r\n"
-    "2=app.exe~<INSTALLDIR>\r\n"
-    "3=data.bin~<INSTALLDIR>\r\n";
-
-std::vector<PayloadArchive> ThreeFiles() {
-  return {{"c:\\app", {{"readme.txt", "read me"}, {"app.exe", Filler(30000, 1)}}},
-          {"c:\\app\\data", {{"data.bin", Filler(5000, 2)}}}};
-}
-
 TEST_F(SetupRunTest, CompleteRunExpandsFlatAndEndsWithTheCompletionMessage) {
   WriteDistribution(kScript, ThreeFiles());
   std::vector<int> gauge;
