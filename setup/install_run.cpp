@@ -20,6 +20,7 @@
 #include "win/replace_file.h"
 #include "win/routines.h"
 #include "win/shortcuts.h"
+#include "win/uninstall_recorder.h"
 
 namespace zub {
 
@@ -37,6 +38,17 @@ class InstallRun {
       : s_(settings), choices_(choices), paths_(paths), title_(title), view_(view), dialogs_(dialogs), app_(app) {}
 
   void Run() {
+    try {
+      Steps();
+    } catch (...) {
+      // What was done up to the failure stays on record for the uninstaller.
+      FlushRecordsQuietly();
+      throw;
+    }
+  }
+
+ private:
+  void Steps() {
     Start();
     DirectoryPhase();
     const std::vector<std::string>& files = choices_.WorkStation ? s_.WorkStationList : s_.FileList;
@@ -48,6 +60,7 @@ class InstallRun {
     ShortcutPhase();
     if (!s_.RegIniList.empty()) RegIniPhase();
     if (!s_.AutoexecList.empty()) AutoexecPhase();
+    recorder_.Flush();
     uninstall_.reset();
     UninstallPhase();
     // Files that could not be written (a read-only file, a full disk) or a PATH
@@ -60,7 +73,14 @@ class InstallRun {
     LaunchPhase();
   }
 
- private:
+  void FlushRecordsQuietly() {
+    try {
+      if (uninstall_) recorder_.Flush();
+    } catch (const std::exception&) {
+      // The failure being reported matters more than this one.
+    }
+  }
+
   void Pump() { app_.ProcessMessages(); }
 
   void Status(const std::string& text) {
@@ -93,15 +113,17 @@ class InstallRun {
     directories_ = ResolveDirectories(s_.DirectoryList, paths_, choices_.Destination);
     for (const ResolvedDirectory& d : directories_) {
       if (d.Macro == "<INSTALLDIR>") InstallDirStep();
-      CreateQuietly(d.Path);
+      CreateRecorded(d.Path);
     }
     s_.LaunchProgram = ResolveLaunchProgram(s_.LaunchProgram, directories_);
   }
 
   void InstallDirStep() {
     installPath_ = choices_.Destination;
-    CreateQuietly(installPath_);
-    uninstall_ = std::make_unique<TUninstallFile>(installPath_ + "\\uninstall.cfg");
+    CreateRecorded(installPath_);
+    const std::string uninstallFile = installPath_ + "\\uninstall.cfg";
+    const bool uninstallFileExisted = FileSys().FileExists(uninstallFile);
+    uninstall_ = std::make_unique<TUninstallFile>(uninstallFile);
     // Records of an earlier install into the same directory go; "Program" stays.
     uninstall_->EraseSection("UNINS");
     uninstall_->EraseSection("Folders");
@@ -109,6 +131,15 @@ class InstallRun {
     uninstall_->WriteString("Program", "Title", title_);
     uninstall_->Record("UNINS", installPath_ + "\\*.*");
     uninstall_->Record("UNINS", installPath_ + "\\Setup\\*.*");
+    recorder_.Attach(*uninstall_);
+    if (!uninstallFileExisted) recorder_.CreatedFile(uninstallFile);
+  }
+
+  // Creates dir like CreateQuietly; the directories it makes are recorded.
+  void CreateRecorded(const std::string& dir) {
+    if (!dir.empty())
+      for (const std::string& made : MissingDirectories(dir)) recorder_.CreatedDirectory(made);
+    CreateQuietly(dir);
   }
 
   static void CreateQuietly(const std::string& dir) {
@@ -124,6 +155,7 @@ class InstallRun {
   // on a line of their own.
   void CopySetupFile(const std::string& name) {
     installedFiles_.push_back(installPath_ + "\\" + name);
+    if (!FileSys().FileExists(installPath_ + "\\" + name)) recorder_.CreatedFile(installPath_ + "\\" + name);
     try {
       CopyFileTo(paths_.WorkDir + "\\" + name, installPath_);
     } catch (const EWriteError& e) {
@@ -148,6 +180,7 @@ class InstallRun {
         if (view_.SetStatus) view_.SetStatus(name);
         Dest(d.Path);
         const std::string target = d.Path + "\\" + name;
+        if (!fs.FileExists(target)) recorder_.CreatedFile(target);
         if (!(item.AskOverwrite && fs.FileExists(target) &&
               !ConfirmOverwrite(name))) {
           CopyStep(name, d.Path, i, files);
@@ -196,12 +229,15 @@ class InstallRun {
         shortcuts.IconFile = d.Path + "\\" + TextAfterMacro(item.Icon);
         shortcuts.Desktop = item.Desktop && Ticked(choices_.DesktopShortcuts, item.Name);
         shortcuts.StartMenu = item.StartMenu && Ticked(choices_.StartMenuShortcuts, item.Name);
+        CreatedLinksWatch links(*uninstall_);
         RecordShortcuts(shortcuts, *uninstall_);
+        links.NoteBefore();
         try {
           shortcuts.CreateShortcuts();
         } catch (const std::exception&) {
           // A missing link is not worth stopping the install for.
         }
+        links.RecordCreated(recorder_);
       }
     }
   }
@@ -223,7 +259,7 @@ class InstallRun {
     }
     for (const std::string& item : s_.RegIniList) {
       Step();
-      WriteRegIniItem(item, paths_.WindowsDir, *uninstall_);
+      WriteRegIniItem(item, paths_.WindowsDir, *uninstall_, &recorder_);
     }
   }
 
@@ -232,9 +268,12 @@ class InstallRun {
     FileSystem& fs = FileSys();
     const std::string autoexec = paths_.RootDir + "autoexec.bat";
     std::vector<std::string> lines;
+    const std::string backup = paths_.RootDir + "autoexec.zub";
+    const bool existed = fs.GetAttributes(autoexec) != kInvalidFileAttributes;
+    const bool backupExisted = fs.GetAttributes(backup) != kInvalidFileAttributes;
     // A system without AUTOEXEC.BAT gets one holding just the block; there is
     // then nothing to back up.
-    if (fs.GetAttributes(autoexec) != kInvalidFileAttributes) {
+    if (existed) {
       std::string text;
       {
         auto in = fs.OpenRead(autoexec, ShareMode::DenyWrite);
@@ -242,7 +281,7 @@ class InstallRun {
         if (!text.empty()) in->ReadBuffer(&text[0], static_cast<int32_t>(text.size()));
       }
       lines = SplitTextLines(text);
-      ReplaceFileContent(paths_.RootDir + "autoexec.zub", JoinLines(lines));
+      ReplaceFileContent(backup, JoinLines(lines));
     }
     std::vector<std::string> macros, dirs;
     for (const ResolvedDirectory& d : directories_) {
@@ -251,6 +290,7 @@ class InstallRun {
     }
     const std::vector<std::string> block =
         BuildAutoexecBlock(s_.AutoexecList, paths_.RootDir, DirMacroResolver(macros, dirs));
+    recorder_.AutoexecBlock(autoexec, !existed, existed && !backupExisted ? backup : "", block);
     lines.insert(lines.end(), block.begin(), block.end());
     Status("Updating Autoexec.bat file");
     ReplaceFileContent(autoexec, JoinLines(lines));
@@ -323,6 +363,7 @@ class InstallRun {
   std::string installPath_;
   std::vector<ResolvedDirectory> directories_;
   std::unique_ptr<TUninstallFile> uninstall_;
+  UninstallRecorder recorder_;
   int position_ = 0;
   std::vector<std::string> failedCopies_;
   std::string pathFailure_;

@@ -4,6 +4,7 @@
 #include "base/exceptions.h"
 #include "base/file_system.h"
 #include "base/path.h"
+#include "script/uninstall_rules.h"
 #include "win/replace_file.h"
 #include "win/routines.h"
 
@@ -60,7 +61,7 @@ MacroResolver DirMacroResolver(std::vector<std::string> macros, std::vector<std:
 std::vector<std::string> BuildAutoexecBlock(const std::vector<std::string>& lines, const std::string& rootDir,
                                             const MacroResolver& resolve) {
   std::vector<std::string> block;
-  block.push_back("REM - Starting Zubcraft Update");
+  block.push_back(kAutoexecBlockStart);
   for (const std::string& line : lines) {
     std::string l = UpperCase(line);
     // Keeps COPY from stopping the boot to ask before it overwrites.
@@ -68,7 +69,7 @@ std::vector<std::string> BuildAutoexecBlock(const std::vector<std::string>& line
     if (l.find('<') != std::string::npos) l = ReplacePlaceholders(l, rootDir, resolve);
     block.push_back(l);
   }
-  block.push_back("REM - End of Zubcraft");
+  block.push_back(kAutoexecBlockEnd);
   return block;
 }
 

@@ -2,6 +2,7 @@
 // uninstall information file "uninstall.cfg".
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "base/exceptions.h"
@@ -29,7 +30,13 @@ class TUninstallFile {
   const std::string& FileName() const { return fileName_; }
 
   // Records path in section ("UNINS", "Folders", "Registry"). Raises EIniFileError.
-  void Record(const std::string& section, const std::string& path) { WriteString(section, path, ""); }
+  void Record(const std::string& section, const std::string& path) {
+    WriteString(section, path, "");
+    if (OnRecord) OnRecord(section, path);
+  }
+  // Told of every record after it was written (the install run learns where
+  // the links of a shortcut go).
+  std::function<void(const std::string& section, const std::string& path)> OnRecord;
   void WriteString(const std::string& section, const std::string& key, const std::string& value) {
     WriteIniString(fileName_, section, key, value);
   }

@@ -22,18 +22,22 @@ void SetStringValue(HKEY root, const std::string& path, const std::string& shown
 
 }  // namespace
 
-void WriteRegistryString(const std::string& key, const std::string& subKey, const std::string& name,
-                         const std::string& value) {
+std::string RegistryValueKeyPath(const std::string& key, const std::string& subKey) {
   std::string sub = subKey;
   if (!sub.empty() && sub.back() == '\\') sub.pop_back();
   if (sub.empty() || sub[0] != '\\') sub.insert(0, "\\");
+  return key + sub;
+}
+
+void WriteRegistryString(const std::string& key, const std::string& subKey, const std::string& name,
+                         const std::string& value) {
   // The target key itself is opened (and made) first; a failure there shows up
   // when the value's key is created below.
   HKEY target = nullptr;
   if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr,
                       &target, nullptr) == ERROR_SUCCESS)
     RegCloseKey(target);
-  const std::string path = key + sub;
+  const std::string path = RegistryValueKeyPath(key, subKey);
   SetStringValue(HKEY_CURRENT_USER, path, "\\" + path, name, value);
 }
 

@@ -20,6 +20,11 @@ ZUB_DECLARE_EXCEPTION(ERegistryError, Exception);
 void WriteRegistryString(const std::string& key, const std::string& subKey, const std::string& name,
                          const std::string& value);
 
+// The key below HKEY_CURRENT_USER that WriteRegistryString writes into, as
+// key + "\" + subKey without the backslashes around subKey ("Software\Demo" and
+// "\Settings\" give "Software\Demo\Settings").
+std::string RegistryValueKeyPath(const std::string& key, const std::string& subKey);
+
 // The uninstall entry's key below HKEY_LOCAL_MACHINE for a product title (the
 // title is used unchanged: a backslash in it nests the key).
 std::string UninstallKeyOf(const std::string& title);

@@ -101,8 +101,14 @@ TEST_F(InstallRunTest, OverwriteFlagAndTheAnswer) {
     }
     // Kept in the work folder exactly when nothing was copied.
     EXPECT_EQ(InWork("f.dat"), std::string(c.result) == "old");
-    const auto unins = SectionLines(ReadSections(choices.Destination + "\\uninstall.cfg"), "UNINS");
-    EXPECT_EQ(unins.back(), choices.Destination + "\\f.dat=");
+    const IniSections cfg = ReadSections(choices.Destination + "\\uninstall.cfg");
+    EXPECT_EQ(SectionLines(cfg, "UNINS").back(), choices.Destination + "\\f.dat=");
+    // A file that was there before is no file the install created, whatever the answer.
+    const auto created = SectionLines(cfg, "Uninstall - Created");
+    const bool recorded = std::any_of(created.begin(), created.end(), [&](const std::string& line) {
+      return EndsText("=" + choices.Destination + "\\f.dat", line);
+    });
+    EXPECT_EQ(recorded, !c.existing);
   }
 }
 

@@ -191,6 +191,18 @@ TEST_F(RegIniTest, ValuesReadBackAndRecordsWrittenOnce) {
             (std::vector<std::string>{Install() + "\\*.*=", Install() + "\\Setup\\*.*=",
                                       paths.WindowsDir + "\\ZubRunTest.IniKey=",
                                       paths.WindowsDir + "\\zubruntest.ini=", ownIni + "="}));
+  // Every key and value written, and the INI files and keys that were not there before.
+  const std::string w = paths.WindowsDir;
+  EXPECT_EQ(SectionLines(cfg, "Uninstall - INI"),
+            (std::vector<std::string>{"1=" + w + "\\ZubRunTest.IniKey~Sec~Key", "2=" + w + "\\zubruntest.ini~Options~Dir",
+                                      "3=" + w + "\\zubruntest.ini~Options~Two", "4=" + ownIni + "~Main~Compound",
+                                      "5=" + ownIni + "~Main~Short"}));
+  EXPECT_EQ(SectionLines(cfg, "Uninstall - INI Files"),
+            (std::vector<std::string>{"1=" + w + "\\ZubRunTest.IniKey", "2=" + w + "\\zubruntest.ini", "3=" + ownIni}));
+  EXPECT_EQ(SectionLines(cfg, "Uninstall - Registry"),
+            (std::vector<std::string>{"1=HKCU~" + key + "~Path", "2=HKCU~" + key + "~Other", "3=HKCU~" + key + "~Tilde"}));
+  EXPECT_EQ(SectionLines(cfg, "Uninstall - Registry Keys"),
+            (std::vector<std::string>{"1=HKCU~Software\\ZubRunTest", "2=HKCU~" + key}));
   // Items are rewritten in place with their macros resolved.
   EXPECT_EQ(settings.RegIniList[0], "Software\\ZubRunTest~Settings\\~Path~" + Install() + "\\data");
   EXPECT_EQ(Positions, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
@@ -242,6 +254,11 @@ TEST_F(AutoexecRunTest, TwoInstallsAppendTwoBlocks) {
   second.insert(second.end(), block.begin(), block.end());
   EXPECT_EQ(SplitTextLines(ReadFile(Autoexec())), second);
   EXPECT_EQ(std::count(Statuses.begin(), Statuses.end(), "Updating Autoexec.bat file"), 2);
+  // Both blocks are on record, one after the other; the backup was made by the first.
+  std::vector<std::string> record = {"File=" + Autoexec(), "Created=0", "Backup=" + Backup()};
+  for (size_t n = 0; n < 2 * block.size(); ++n)
+    record.push_back("Line" + std::to_string(n + 1) + "=" + block[n % block.size()]);
+  EXPECT_EQ(SectionLines(ReadSections(UninstallCfg()), "Uninstall - AUTOEXEC"), record);
 }
 
 // A value of HKEY_CURRENT_USER\key with its type; type 0 when there is none.
@@ -320,6 +337,9 @@ TEST_F(AutoexecRunTest, MissingFileIsCreatedWithoutBackup) {
   EXPECT_EQ(ReadFile(Autoexec()), "REM - Starting Zubcraft Update\r\nSET X\r\nREM - End of Zubcraft\r\n");
   EXPECT_FALSE(NativeFileSys().FileExists(Backup()));
   EXPECT_TRUE(dialogs.Messages.empty());
+  EXPECT_EQ(SectionLines(ReadSections(UninstallCfg()), "Uninstall - AUTOEXEC"),
+            (std::vector<std::string>{"File=" + Autoexec(), "Created=1", "Line1=REM - Starting Zubcraft Update",
+                                      "Line2=SET X", "Line3=REM - End of Zubcraft"}));
 }
 
 TEST_F(AutoexecRunTest, UnreadableFileFailsBeforeAnythingIsWritten) {
@@ -377,6 +397,14 @@ TEST_F(UninstallRunTest, ExactFileAndEntryAfterAFullRun) {
         w + "\\Start Menu\\Programs\\Demo\\App.*="}},
       {"Folders", {w + "\\Start Menu\\Programs\\Demo="}},
       {"Registry", {"Software\\ZubRunTest="}},
+      // What the uninstaller needs beyond them: what did not exist before.
+      {"Uninstall - Created",
+       {"1=" + root.Path() + "\\Apps\\", "2=" + i + "\\", "3=" + i + "\\uninstall.cfg", "4=" + i + "\\bin\\",
+        "5=" + i + "\\install.exe", "6=" + i + "\\install.cfg", "7=" + i + "\\uninstaller.exe", "8=" + i + "\\bin\\app.exe",
+        "9=" + w + "\\Start Menu\\Programs\\Demo\\", "10=" + w + "\\Desktop\\App.lnk",
+        "11=" + w + "\\Start Menu\\Programs\\Demo\\App.lnk"}},
+      {"Uninstall - Registry", {"1=HKCU~Software\\ZubRunTest\\Settings~Dir"}},
+      {"Uninstall - Registry Keys", {"1=HKCU~Software\\ZubRunTest", "2=HKCU~Software\\ZubRunTest\\Settings"}},
   };
   EXPECT_EQ(ReadSections(UninstallCfg()), expected);
   const std::string key = UninstallKeyOf(title);
@@ -386,7 +414,8 @@ TEST_F(UninstallRunTest, ExactFileAndEntryAfterAFullRun) {
             "\"" + i + "\\uninstaller.exe\" " + title);
   EXPECT_EQ(Statuses.back(), "Creating Uninstall Information");
 
-  // A second run into the same directory keeps only its own records and one title.
+  // A second run into the same directory keeps only its own classic records and
+  // one title; what the first created is still on record, the second's after it.
   settings = InstallSettings();
   settings.DirectoryList = {"<INSTALLDIR>~"};
   settings.FileList = {"other.txt~<INSTALLDIR>~"};
@@ -399,6 +428,13 @@ TEST_F(UninstallRunTest, ExactFileAndEntryAfterAFullRun) {
   EXPECT_TRUE(SectionLines(again, "Folders").empty());
   EXPECT_TRUE(SectionLines(again, "Registry").empty());
   EXPECT_EQ(SectionLines(again, "Custom"), (std::vector<std::string>{"Kept=yes"}));
+  std::vector<std::string> created = SectionLines(expected, "Uninstall - Created");
+  created.push_back("12=" + i + "\\other.txt");
+  EXPECT_EQ(SectionLines(again, "Uninstall - Created"), created);
+  EXPECT_EQ(SectionLines(again, "Uninstall - Registry Keys"), SectionLines(expected, "Uninstall - Registry Keys"));
+  // The uninstaller's sections stay after the classic ones.
+  EXPECT_EQ(again.back().first, "Uninstall - Registry Keys");
+  EXPECT_EQ(again[again.size() - 4].first, "UNINS");
 }
 
 TEST_F(UninstallRunTest, EntryHoldsWhatTheListOfInstalledSoftwareShows) {
