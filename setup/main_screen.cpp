@@ -50,16 +50,6 @@ SetupDialogs& SetupBoxes() {
 
 namespace {
 
-std::string SystemErrorText(int code) {
-  char* buffer = nullptr;
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-  std::string text = n && buffer ? std::string(buffer, n) : "I/O error " + std::to_string(code);
-  if (buffer) LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  return text;
-}
-
 TColor ToColor(ScriptColor c) { return static_cast<TColor>(c); }
 ScriptColor ToScript(TColor c) { return static_cast<ScriptColor>(c); }
 

@@ -11,6 +11,16 @@
 
 namespace zub {
 
+std::string SystemErrorText(int code) {
+  char* buffer = nullptr;
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+  std::string text = n && buffer ? std::string(buffer, n) : "I/O error " + std::to_string(code);
+  if (buffer) LocalFree(buffer);
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
 std::string ShortPathOf(const std::string& path) {
   char buffer[255];
   DWORD n = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
@@ -98,7 +108,12 @@ void EmptyFolder(const std::string& folder) {
   HANDLE find = FindFirstFileA((folder + "\\*.*").c_str(), &data);
   if (find != INVALID_HANDLE_VALUE) {
     do {
-      DeleteFileA((folder + "\\" + data.cFileName).c_str());
+      const std::string path = folder + "\\" + data.cFileName;
+      // The folder is the program's own: a read-only file in it goes too.
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+          (data.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0)
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA(path.c_str());
     } while (FindNextFileA(find, &data));
     FindClose(find);
   }

@@ -9,6 +9,10 @@
 
 namespace zub {
 
+// The system's text for an error code (GetLastError), without the line end;
+// "I/O error n" when the system has none.
+std::string SystemErrorText(int code);
+
 // The short (8.3) form of path; path unchanged when Windows cannot give one
 // (a missing path) or the short form would take 255 characters or more.
 std::string ShortPathOf(const std::string& path);
@@ -41,9 +45,9 @@ void CopyFileTo(const std::string& source, const std::string& destination);
 void LaunchFile(HWND owner, const std::string& file, const std::string& parameters, const std::string& directory,
                 int show);
 
-// Deletes the entries of folder (no trailing "\") that can be deleted, then
+// Deletes the files of folder (no trailing "\"), whatever their attributes, then
 // removes folder if it is now empty. Not recursive: a sub-folder keeps itself and
-// the folder alive. Never raises.
+// the folder alive, and so does a file in use. Never raises.
 void EmptyFolder(const std::string& folder);
 
 }  // namespace zub

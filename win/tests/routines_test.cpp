@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EmptyCase{"FilesOnly", {"a.txt", "b.dat", "noext"}, {}, false, true, {}},
                       EmptyCase{"Empty", {}, {}, false, true, {}},
                       EmptyCase{"WithSubFolder", {"a.txt", "b.txt"}, {}, true, false, {"sub"}},
-                      EmptyCase{"WithReadOnlyFile", {"a.txt"}, {"keep.txt"}, false, false, {"keep.txt"}}),
+                      EmptyCase{"WithReadOnlyFile", {"a.txt"}, {"readonly.txt"}, false, true, {}}),
     [](const ::testing::TestParamInfo<EmptyCase>& info) { return std::string(info.param.name); });
 
 TEST(EmptyFolder, MissingFolderIsNothing) {
