@@ -1,0 +1,25 @@
+// Holds a file open the way a running program holds its data: read access,
+// no sharing, so that nobody can delete or change it. Ends when the release
+// file appears (or after a minute).
+//
+//   hold_file.exe FILE RELEASE_FILE
+#include <windows.h>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: hold_file FILE RELEASE_FILE\n");
+    return 2;
+  }
+  HANDLE f = CreateFileA(argv[1], GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) {
+    std::fprintf(stderr, "hold_file: cannot open %s (error %lu)\n", argv[1], GetLastError());
+    return 1;
+  }
+  std::printf("holding %s\n", argv[1]);
+  std::fflush(stdout);
+  for (int i = 0; i < 600 && GetFileAttributesA(argv[2]) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  CloseHandle(f);
+  return 0;
+}
