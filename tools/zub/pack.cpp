@@ -23,12 +23,13 @@
 #include "tools/zub/cli_common.h"
 #include "tools/zub/dist_reader.h"
 #include "tools/zub/one_file_pack.h"
+#include "tools/zub/pack_uninstaller.h"
 
 namespace zub {
 
 const char* const kPackHelp =
     "usage: zub pack PAYLOAD_DIR -o DIST_DIR [--script FILE] [--setup FILE]\n"
-    "                [--method lh5|lzh|rle|none]\n"
+    "                [--uninstaller FILE] [--method lh5|lzh|rle|none]\n"
     "                [--disk-size BYTES | --floppy | --single] [--quiet]\n"
     "       zub pack PAYLOAD_DIR --one-file PROGRAM [--script FILE] [--setup FILE]\n"
     "                [--method lh5|lzh|rle|none] [--disk-size BYTES | --single] [--quiet]\n"
@@ -48,6 +49,10 @@ const char* const kPackHelp =
     "  --script FILE      the install script (default: PAYLOAD_DIR/install.cfg)\n"
     "  --setup FILE       the setup program (default: $ZUB_SETUP_EXE, else the\n"
     "                     32-bit install.exe of this build tree)\n"
+    "  --uninstaller FILE the uninstaller to ship when the script installs a\n"
+    "                     file named uninstaller.exe and the payload has none\n"
+    "                     (default: $ZUB_UNINSTALLER_EXE, else the one beside\n"
+    "                     the setup program, else the 32-bit build's)\n"
     "  --method M         lh5 (default), lzh, rle or none; a member that does\n"
     "                     not shrink is stored as it is\n"
     "  --disk-size BYTES  no segment file larger than BYTES\n"
@@ -191,7 +196,7 @@ void CopyFile(const std::string& from, const std::string& to) {
 }  // namespace
 
 int RunPack(const std::vector<std::string>& argv) {
-  Args a = ParseArgs(argv, {"-o", "--one-file", "--script", "--setup", "--method", "--disk-size"},
+  Args a = ParseArgs(argv, {"-o", "--one-file", "--script", "--setup", "--uninstaller", "--method", "--disk-size"},
                      {"--floppy", "--single", "--quiet", "-q", "--force", "--help", "-h"});
   if (a.Has("--help") || a.Has("-h")) {
     std::fputs(kPackHelp, stdout);
@@ -246,6 +251,17 @@ int RunPack(const std::vector<std::string>& argv) {
 
   PayloadNames names;
   for (const PayloadFile& f : files) names.insert(UpperCase(f.Name));
+  // The uninstaller the script installs is part of the payload before the script is checked against it.
+  ProfileReaderSource source;
+  std::vector<std::string> shipWarnings;
+  const std::string uninstaller =
+      UninstallerToShip(LoadInstallScript(source, scriptPath).Settings, names.count(UpperCase(kUninstallerName)) != 0,
+                        a.Value("--uninstaller"), setupExe, shipWarnings);
+  if (!uninstaller.empty()) {
+    files.push_back({uninstaller, "", kUninstallerName});
+    names.insert(UpperCase(kUninstallerName));
+  }
+  for (const std::string& w : shipWarnings) std::fprintf(stderr, "zub: warning: %s\n", w.c_str());
   const std::string scriptName = HostPath(scriptPath);
   const FindingCounts found = PrintFindings(stderr, scriptName, LintInstallScript(ReadWholeFile(scriptPath), &names));
   if (found.Errors) {

@@ -811,6 +811,62 @@ TEST_F(ZubTest, DefaultSetupProgramIsTheWin32BuildOfTheSameTree) {
   EXPECT_EQ(Slurp(dist / "install.exe"), SetupStandIn(1000));
 }
 
+// A script that installs uninstaller.exe gets one: the payload's own, else
+// the one --uninstaller names, else the project's (beside the setup program).
+TEST_F(ZubTest, PackShipsTheUninstallerTheScriptInstalls) {
+  const std::string withUninstaller = std::string(kScript).replace(
+      std::string(kScript).find("[Desktop]"), 0, "5=uninstaller.exe~<INSTALLDIR>\r\n");
+  Spit(root_ / "given.exe", "the uninstaller given");
+  Spit(root_ / "uninstaller.exe", "the uninstaller beside the setup program");
+  struct Case {
+    const char* name;
+    bool scriptNamesIt, payloadHasOne;
+    std::string options;
+    int exit;
+    std::string shipped;  // "" for none
+    std::string message;  // part of stderr
+  } cases[] = {
+      {"given", true, false, "--uninstaller " + Quote((root_ / "given.exe").string()), 0, "the uninstaller given", ""},
+      {"beside the setup program", true, false, "", 0, "the uninstaller beside the setup program", ""},
+      {"the payload's own", true, true, "", 0, "the payload's own", ""},
+      {"the payload's own and another given", true, true, "--uninstaller " + Quote((root_ / "given.exe").string()), 2,
+       "", "keep one of them"},
+      {"none asked for", false, false, "", 0, "", ""},
+      {"given but none asked for", false, false, "--uninstaller " + Quote((root_ / "given.exe").string()), 0, "",
+       "the script installs no uninstaller.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path payload = MakePayload(1000);
+    Spit(payload / "install.cfg", c.scriptNamesIt ? withUninstaller : std::string(kScript));
+    if (c.payloadHasOne) Spit(payload / "uninstaller.exe", "the payload's own");
+    fs::path dist = root_ / "dist", out = root_ / "out";
+    fs::remove_all(dist);
+    fs::remove_all(out);
+    Result p = Pack(payload, dist, c.options);
+    EXPECT_EQ(p.Exit, c.exit) << p.Err;
+    if (!c.message.empty()) {
+      EXPECT_NE(p.Err.find(c.message), std::string::npos) << p.Err;
+    }
+    fs::remove_all(payload);
+    if (c.exit != 0) continue;
+    ASSERT_EQ(Zub("extract " + Quote(dist.string()) + " -d " + Quote(out.string()) + " --flat --quiet").Exit, 0);
+    EXPECT_EQ(fs::exists(out / "uninstaller.exe"), !c.shipped.empty());
+    if (!c.shipped.empty()) {
+      EXPECT_EQ(Slurp(out / "uninstaller.exe"), c.shipped);
+    }
+  }
+  // Needed and not to be found.
+  fs::path payload = MakePayload(1000);
+  Spit(payload / "install.cfg", withUninstaller);
+  fs::remove(root_ / "uninstaller.exe");
+  setenv("ZUB_UNINSTALLER_EXE", (root_ / "no-such.exe").c_str(), 1);
+  Result p = Pack(payload, root_ / "dist");
+  unsetenv("ZUB_UNINSTALLER_EXE");
+  EXPECT_EQ(p.Exit, 2);
+  EXPECT_NE(p.Err.find("ZUB_UNINSTALLER_EXE="), std::string::npos) << p.Err;
+}
+
 TEST_F(ZubTest, ScriptShowsTheDirectoryTableAndEachFindingOnItsLine) {
   const std::string file = (root_ / "install.cfg").string();
   Spit(file,
