@@ -110,7 +110,9 @@ echo "$env"
 check "PATH in the environment keeps its type and ends with the entry" \
   grep -qE "^ +PATH +REG_EXPAND_SZ +%SystemRoot%.*;${entry//\\/\\\\}\$" <<<"$env"
 
-# uninstall.cfg, exactly, with the folders of this prefix's shell.
+# uninstall.cfg, exactly, with the folders of this prefix's shell; the
+# sections of what the install created and wrote follow the others (the
+# uninstall tests look at them).
 tr -d '\r' <"$IDIR/uninstall.cfg" >"$T/uninstall.cfg"
 cat "$T/uninstall.cfg"
 expected=$(<"$ZUB_ROOT/e2e/expected/uninstall.cfg")
@@ -120,7 +122,12 @@ expected=${expected//@START_MENU@/"$ZUB_SHELL_START_MENU"}
 expected=${expected//@PROGRAMS@/"$ZUB_SHELL_PROGRAMS"}
 expected=${expected//@PATH_RECORD@/"$scope~PATH~$entry"}
 printf '%s\n' "$expected" >"$T/uninstall.expected"
-check "uninstall.cfg exactly as expected" diff -u "$T/uninstall.expected" "$T/uninstall.cfg"
+awk '/^\[/ { created = ($0 ~ /^\[Uninstall - (Created|INI|INI Files|Registry|Registry Keys|AUTOEXEC)\]$/) } !created' \
+  "$T/uninstall.cfg" >"$T/uninstall-others.cfg"
+check "uninstall.cfg exactly as expected" diff -u "$T/uninstall.expected" "$T/uninstall-others.cfg"
+check "the classic sections come first" \
+  test -z "$(sed -n '/^\[Uninstall - /,$p' "$T/uninstall.cfg" | grep -E '^\[(Program|UNINS|Folders|Registry)\]$')"
+check "uninstall.cfg records what the install created" grep -qxF "1=$INSTALL_DIR\\" "$T/uninstall.cfg"
 
 check "the work folder is empty afterwards" work_folder_empty
 check "the log names the completion" contains "$LOG" "exit 0 (installed)"

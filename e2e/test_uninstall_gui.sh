@@ -11,7 +11,7 @@ answers Licence=accept InstallType=full FolderStartMenu=1 Finish=return
 silent_run
 expect_eq "install: exit code" 0 "$STATUS"
 
-zub_start_xvfb || exit 1
+start_windows || exit 1
 d=$(fixture_dir)
 cp "$ZUB_WIN_BUILD/setup/hold_file.exe" "$d/"
 zub_wine 'C:\zubtest\hold_file.exe' "$INSTALL_DIR\\demo.exe" 'C:\zubtest\held' 'C:\zubtest\release' &
@@ -23,13 +23,7 @@ log=$T/uninstall.log
 rm -f "$log"
 (start_uninstall "$(uninstall_string) /LOG=$(log_option_path "$log")"; exit "$STATUS") &
 runner=$!
-if box=$(wait_window '^Confirm$'); then
-  sleep 0.5
-  shot 01_question
-  press_enter "$box"
-else
-  fail "no question was asked"
-fi
+answer_box '^Confirm$' 01_question || fail "no question was asked"
 if wait_window "^$TITLE\$" >/dev/null; then
   sleep 0.5
   shot 02_progress
@@ -37,15 +31,8 @@ if wait_window "^$TITLE\$" >/dev/null; then
 else
   fail "no progress window"
 fi
-if box=$(wait_window '^Zub - Uninstall$'); then
-  sleep 0.5
-  shot 03_closing_message
-  press_enter "$box"
-else
-  fail "no closing message"
-fi
-wait "$runner"
-STATUS=$?
+answer_box '^Zub - Uninstall$' 03_closing_message || fail "no closing message"
+wait_runner "$runner"
 show_log "$log"
 expect_eq "uninstall: exit code (removed with failures)" 2 "$STATUS"
 check "the closing message named the file in use" logged "$log" \

@@ -8,9 +8,9 @@
 #   - until the next restart: the uninstaller's copy in the temporary folder
 #     (users\...\Temp\~zub-uninstall-N.exe) and the PendingFileRenameOperations
 #     value that deletes it then; a restart (wineboot -r) takes both away;
-#   - Wine's own housekeeping: the key of the display driver that Wine
-#     registers when a program first opens a window
-#     (HKLM\System\CurrentControlSet\Control\Video\{...}).
+#   - Wine's own housekeeping: the display adapters, their driver and modes,
+#     which Wine registers anew for whichever display a program finds (none
+#     during the silent install, an Xvfb for the uninstall's windows).
 . "$ZUB_ROOT/e2e/common.sh" "$1"
 . "$ZUB_ROOT/e2e/uninstall_lib.sh"
 rm -rf "$T/screens"
@@ -26,25 +26,12 @@ command=$(uninstall_string)
 echo "UninstallString: $command"
 check "the Windows entry names the uninstaller and the title" grep -qF "uninstaller.exe\" $TITLE" <<<"$command"
 
-zub_start_xvfb || exit 1
+start_windows || exit 1
 (start_uninstall "$command"; exit "$STATUS") &
 runner=$!
-if box=$(wait_window '^Confirm$'); then
-  sleep 0.5
-  shot 01_question
-  press_enter "$box"
-else
-  fail "no question was asked"
-fi
-if box=$(wait_window '^Zub - Uninstall$'); then
-  sleep 0.5
-  shot 02_closing_message
-  press_enter "$box"
-else
-  fail "no closing message"
-fi
-wait "$runner"
-STATUS=$?
+answer_box '^Confirm$' 01_question || fail "no question was asked"
+answer_box '^Zub - Uninstall$' 02_closing_message || fail "no closing message"
+wait_runner "$runner"
 expect_eq "uninstall: exit code" 0 "$STATUS"
 check "the uninstaller's copy ended" wait_uninstaller_copy
 

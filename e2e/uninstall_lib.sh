@@ -36,7 +36,7 @@ snapshot() {
   done
   for f in "$c"/windows/*.[iI][nN][iI] "$(zub_find_ci "$c" autoexec.bat)"; do
     [ -f "$f" ] || continue
-    echo "== ${f#$c/}"
+    echo "== ${f#"$c"/}"
     od -An -c "$f"
   done >"$out/files.txt"
 }
@@ -76,8 +76,7 @@ uninstaller_copy_running() {
 }
 
 wait_uninstaller_copy() {
-  local i
-  for i in $(seq 100); do
+  for _ in $(seq 100); do
     uninstaller_copy_running || return 0
     sleep 0.2
   done
@@ -91,10 +90,13 @@ restart_prefix() { zub_wine wineboot -r >/dev/null 2>&1; }
 show_log() { [ -f "$1" ] && tr -d '\r' <"$1" | sed 's/^/  | /'; }
 
 # What may differ from a snapshot taken before the install once the demo is
-# removed: Wine registers its display driver when a program first opens a
-# window; until the next restart, the uninstaller's copy in the temporary
-# folder stays, with the value that deletes it then.
-WINE_HOUSEKEEPING='^HKEY_LOCAL_MACHINE.txt: [<>] \[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video\\'
+# removed. Wine's housekeeping: the display adapters, their driver and modes,
+# which Wine registers anew for whichever display a program finds (none, or
+# an Xvfb): Control\Video, Hardware Profiles\Current\...\Control\Video and
+# the display adapter class {4D36E968-...} below HKLM\System\CurrentControlSet.
+# Until the next restart: the uninstaller's copy in the temporary folder, with
+# the value that deletes it then.
+WINE_HOUSEKEEPING='^HKEY_LOCAL_MACHINE.txt: [<>] \[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\(Hardware Profiles\\Current\\System\\CurrentControlSet\\)?Control\\(Video|Class\\\{4D36E968-E325-11CE-BFC1-08002BE10318\})\\'
 UNTIL_RESTART='^tree.txt: > file users/[^/]+/Temp/~zub-uninstall-[0-9]+\.exe |\\Session Manager\] "PendingFileRenameOperations"='
 # unexplained DIFF_FILE [--before-restart]: the differences nothing above explains.
 unexplained() {
@@ -136,7 +138,14 @@ log_option_path() { echo "Z:${1//\//\\}"; }
 # The boxes the uninstaller showed, from its log.
 logged() { grep -qF -- "$2" <(tr -d '\r' <"$1"); }
 
-# ---- windows under Xvfb (after zub_start_xvfb) ----
+# ---- windows under Xvfb ----
+# Starts Xvfb for the windows that follow. A desktop that Wine started for
+# this prefix while there was no display (a silent run) would keep every later
+# window from showing, so the prefix's programs are ended first.
+start_windows() {
+  zub_stop_prefix
+  zub_start_xvfb
+}
 # shot NAME: the screen as $T/screens/NAME.png.
 shot() {
   mkdir -p "$T/screens"
@@ -155,10 +164,31 @@ wait_window() {
 }
 # press_enter WINDOW: activates a box with a click on its frame; Enter then takes its default button.
 press_enter() {
-  local geo
-  geo=$(xdotool getwindowgeometry "$1" | sed -n 's/ *Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
-  set -- $geo
-  xdotool mousemove $(($1 + 20)) $(($2 + 8)) click 1
+  local x y
+  read -r x y < <(xdotool getwindowgeometry "$1" | sed -n 's/ *Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
+  xdotool mousemove $((x + 20)) $((y + 8)) click 1
   sleep 0.3
   xdotool key Return
+}
+# answer_box NAME_REGEX SHOT: waits for the box, keeps a screenshot of it and
+# presses its default button.
+answer_box() {
+  local box
+  box=$(wait_window "$1") || return 1
+  sleep 0.5
+  shot "$2"
+  press_enter "$box"
+}
+# wait_runner PID: waits for a background start_uninstall (at most two
+# minutes: a box nobody answered would keep it forever; the prefix's Wine is
+# stopped then) and sets STATUS to its exit code.
+wait_runner() {
+  local end=$((SECONDS + 120))
+  while kill -0 "$1" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.5; done
+  if kill -0 "$1" 2>/dev/null; then
+    fail "the uninstaller did not end"
+    zub_stop_prefix
+  fi
+  STATUS=0
+  wait "$1" || STATUS=$?
 }
