@@ -41,6 +41,13 @@ std::vector<std::string> FilesNamedBy(const std::string& record, FileSystem& fs)
 
 bool IsDirectoryRecord(const std::string& path) { return !path.empty() && path.back() == '\\'; }
 
+// A pattern that takes any name ("*.*", "*"), unlike one that names the files
+// of one program ("Demo.*").
+bool MatchesAnyName(const std::string& record) {
+  const std::string pattern = ExtractFileName(record);
+  return HasWildcards(record) && !pattern.empty() && pattern[0] == '*';
+}
+
 // The classic rule by which the install told an INI item from a registry item.
 bool NamesIniFile(const std::string& path) { return Pos(".INI", UpperCase(path)) != 0; }
 
@@ -90,6 +97,16 @@ RemovalPlan PlanRemoval(const UninstallRecords& r, const std::string& uninstalle
       // Which keys were written is not known: the file keeps all of them.
       if (fs.FileExists(record)) plan.UnrecordedIniFiles.push_back(record);
       seen.Add(record);
+      continue;
+    }
+    if (!r.Tracked && MatchesAnyName(record)) {
+      // "Folder\*.*" says nothing of which files the install put there: the
+      // folder may be one that was there before (the Windows directory, a
+      // drive's root) and hold everything else. Only the setup files that
+      // every install copies into its directory are taken from it.
+      if (SameText(ExtractFilePath(record), installDir + "\\"))
+        for (const char* setupFile : {"install.exe", "install.cfg"})
+          if (fs.FileExists(installDir + "\\" + setupFile)) consider(installDir + "\\" + setupFile);
       continue;
     }
     for (const std::string& file : FilesNamedBy(record, fs)) consider(file);

@@ -39,7 +39,10 @@ struct RemovalPlan {
 
 // uninstaller is the uninstaller's own path: it and the uninstall.cfg beside
 // it are left for the end and are not in the plan. Files are looked for
-// through fs; a pattern matches files of its own folder only.
+// through fs; a pattern matches files of its own folder only. Without records
+// of what the install created, the classic sections decide, except that a
+// pattern taking any name ("Folder\*.*") removes nothing but the setup files
+// of the install directory.
 RemovalPlan PlanRemoval(const UninstallRecords& records, const std::string& uninstaller, FileSystem& fs);
 
 }  // namespace zub

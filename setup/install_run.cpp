@@ -290,10 +290,17 @@ class InstallRun {
     }
     const std::vector<std::string> block =
         BuildAutoexecBlock(s_.AutoexecList, paths_.RootDir, DirMacroResolver(macros, dirs));
-    recorder_.AutoexecBlock(autoexec, !existed, existed && !backupExisted ? backup : "", block);
     lines.insert(lines.end(), block.begin(), block.end());
     Status("Updating Autoexec.bat file");
-    ReplaceFileContent(autoexec, JoinLines(lines));
+    const std::string newBackup = existed && !backupExisted ? backup : "";
+    try {
+      ReplaceFileContent(autoexec, JoinLines(lines));
+    } catch (...) {
+      // AUTOEXEC.BAT is as it was; the backup made for it is still ours.
+      if (!newBackup.empty()) recorder_.CreatedFile(newBackup);
+      throw;
+    }
+    recorder_.AutoexecBlock(autoexec, !existed, newBackup, block);
     // Windows of the NT family never reads AUTOEXEC.BAT: there the block's
     // PATH lines take effect through the environment. A PATH that cannot take
     // them is reported at the end; the rest of the install, its uninstall

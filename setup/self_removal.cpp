@@ -100,7 +100,10 @@ int RunSelfRemoval(unsigned long processId, const std::vector<std::string>& path
   // The file may stay locked a moment after the process has ended.
   const RemovalResult removed = RemoveFile(paths[0], 50, [] { Sleep(200); });
   for (size_t i = 1; i < paths.size(); ++i) {
-    if (RemoveEmptyFolder(paths[i]).Outcome == Removal::NotEmpty && removed.Outcome == Removal::MarkedForRestart)
+    // A folder that waits for the uninstaller, or that something holds open
+    // (a command prompt in it), goes when Windows restarts.
+    const Removal folder = RemoveEmptyFolder(paths[i]).Outcome;
+    if (folder == Removal::Failed || (folder == Removal::NotEmpty && removed.Outcome == Removal::MarkedForRestart))
       MarkForDeletionAtRestart(paths[i]);
   }
   MarkForDeletionAtRestart(self);

@@ -174,8 +174,12 @@ TEST_F(RemovalPlanTest, AnUninstallerTheInstallDidNotCreateStays) {
 }
 
 TEST_F(RemovalPlanTest, WithoutRecordsOfItsOwnTheClassicSectionsDecide) {
+  records.Unins.insert(records.Unins.begin() + 1, {demo + "\\demo.exe", demo + "\\uninstaller.exe"});
+  testing::WriteFile(demo + "\\install.exe", "MZ");
   const RemovalPlan plan = Plan();
-  EXPECT_EQ(plan.Files, (Lines{demo + "\\demo.exe", demo + "\\user.txt", demo + "\\Data\\a.dat",
+  // "Demo\*.*" alone could be any folder: of what it holds only the setup
+  // files go; the files recorded one by one go.
+  EXPECT_EQ(plan.Files, (Lines{demo + "\\install.exe", demo + "\\demo.exe", demo + "\\Data\\a.dat",
                                win + "\\Desktop\\Demo.lnk", win + "\\shared.dll"}));
   EXPECT_TRUE(plan.KeptFiles.empty());
   // Which keys and values were written is not known: nothing of them is touched.
