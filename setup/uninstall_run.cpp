@@ -226,7 +226,7 @@ class UninstallRunner {
           }))
         variables.push_back(v);
     }
-    bool changed = false;
+    std::vector<PathEnvironment> changed;
     for (const auto& v : variables) {
       std::vector<std::string> entries;
       for (const EnvironmentRecord& e : plan_.Environment)
@@ -234,11 +234,13 @@ class UninstallRunner {
       const std::string name = v.first + " " + v.second;
       Item(name);
       std::vector<std::string> notFound;
-      const RemovalResult r = RemoveEnvironmentEntries(v.first, v.second, entries, notFound);
+      const PathEnvironment environment = EnvironmentOfScope(v.first);
+      const RemovalResult r = environment.Root ? RemoveEnvironmentEntries(environment, v.second, entries, notFound)
+                                               : RemovalResult{Removal::Failed, "no environment " + v.first};
       if (r.Outcome == Removal::Failed) {
         Failure(name, r.Reason);
       } else {
-        changed = changed || r.Outcome == Removal::Removed;
+        if (r.Outcome == Removal::Removed) changed.push_back(environment);
         for (const std::string& entry : entries) {
           const bool gone = std::none_of(notFound.begin(), notFound.end(),
                                          [&](const std::string& n) { return n == entry; });
@@ -247,7 +249,8 @@ class UninstallRunner {
       }
       for (size_t i = 0; i < entries.size(); ++i) Advance();
     }
-    if (changed) AnnounceEnvironmentChange();
+    // Running programs learn it once.
+    if (!changed.empty() && changed.front().Announce) changed.front().Announce();
   }
 
   static bool Listed(const std::vector<std::string>& paths, const std::string& path) {

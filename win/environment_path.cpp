@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "base/ansi_string.h"
+#include "script/uninstall_records.h"
 #include "win/registry_writer.h"
 #include "win/system_functions.h"
 
 namespace zub {
 
-const char* const kEnvironmentRecordSection = "Uninstall - Environment";
+const char* const kEnvironmentRecordSection = kEnvironmentSection;
 
 namespace {
 
@@ -96,6 +97,12 @@ PathEnvironment MachineEnvironment() {
 }
 
 PathEnvironment UserEnvironment() { return {HKEY_CURRENT_USER, "Environment", "HKCU", Announce}; }
+
+PathEnvironment EnvironmentOfScope(const std::string& scope) {
+  for (PathEnvironment e : {MachineEnvironment(), UserEnvironment()})
+    if (SameText(scope, e.RecordName)) return e;
+  return {};
+}
 
 PathEnvironment SystemPathEnvironment() {
   // The high bit of the version marks Windows 95, 98 and Me.
@@ -191,7 +198,7 @@ std::vector<std::string> AddPathLinesToEnvironment(const std::vector<std::string
   }
   // Recorded first: an entry is never in PATH without the record that removes it.
   for (const std::string& a : added)
-    AddNumberedRecord(uninstall, kEnvironmentRecordSection, environment.RecordName + "~PATH~" + a);
+    AddNumberedRecord(uninstall, kEnvironmentRecordSection, EnvironmentRecord{environment.RecordName, "PATH", a}.Text());
   if (RegSetValueExA(key, kPathValue, 0, type, reinterpret_cast<const BYTE*>(extended.c_str()),
                      static_cast<DWORD>(extended.size() + 1)) != ERROR_SUCCESS)
     throw ERegistryError("Failed to set data for '" + std::string(kPathValue) + "'");

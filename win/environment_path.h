@@ -28,6 +28,8 @@ struct PathEnvironment {
 // The machine's environment (HKEY_LOCAL_MACHINE) and the user's (HKEY_CURRENT_USER).
 PathEnvironment MachineEnvironment();
 PathEnvironment UserEnvironment();
+// The environment a record names by its scope ("HKLM", "HKCU"); none for another.
+PathEnvironment EnvironmentOfScope(const std::string& scope);
 
 // The environment this install extends: the machine's when the program runs
 // with administrator rights, else the user's; none on Windows 95, 98 and Me.

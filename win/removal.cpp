@@ -182,18 +182,10 @@ RemovalResult RemoveRegistryTree(HKEY root, const std::string& key) {
   return Failure(static_cast<DWORD>(r));
 }
 
-std::string EnvironmentKeyOf(const std::string& scope) {
-  if (scope == "HKLM") return "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
-  if (scope == "HKCU") return "Environment";
-  return "";
-}
-
-RemovalResult RemoveEnvironmentEntries(const std::string& scope, const std::string& variable,
+RemovalResult RemoveEnvironmentEntries(const PathEnvironment& environment, const std::string& variable,
                                        const std::vector<std::string>& entries, std::vector<std::string>& notFound) {
-  const HKEY root = RegistryRootOf(scope);
-  const std::string keyPath = EnvironmentKeyOf(scope);
-  if (!root || keyPath.empty()) return Result(Removal::Failed, "unknown scope " + scope);
-  Key key(root, keyPath, KEY_QUERY_VALUE | KEY_SET_VALUE);
+  if (!environment.Root) return Result(Removal::Failed, "no such environment");
+  Key key(environment.Root, environment.Key, KEY_QUERY_VALUE | KEY_SET_VALUE);
   if (key.Result() != ERROR_SUCCESS) {
     notFound = entries;
     return IsMissing(static_cast<DWORD>(key.Result())) ? Result(Removal::Missing) : Failure(key.Result());
@@ -217,12 +209,6 @@ RemovalResult RemoveEnvironmentEntries(const std::string& scope, const std::stri
     r = RegSetValueExA(key.Handle(), variable.c_str(), 0, type, reinterpret_cast<const BYTE*>(changed.c_str()),
                        static_cast<DWORD>(changed.size() + 1));
   return r == ERROR_SUCCESS ? Result(Removal::Removed) : Failure(static_cast<DWORD>(r));
-}
-
-void AnnounceEnvironmentChange() {
-  DWORD_PTR result = 0;
-  SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("Environment"), SMTO_ABORTIFHUNG,
-                      5000, &result);
 }
 
 }  // namespace zub

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "win/environment_path.h"
+
 namespace zub {
 
 enum class Removal {
@@ -51,17 +53,11 @@ RemovalResult RemoveRegistryKeyIfEmpty(HKEY root, const std::string& key);
 // Deletes the key with every value and key below it.
 RemovalResult RemoveRegistryTree(HKEY root, const std::string& key);
 
-// The key that holds the environment of a scope: "HKLM" the machine's, "HKCU"
-// the user's. Empty for another scope.
-std::string EnvironmentKeyOf(const std::string& scope);
-
-// Takes entries out of the ";"-separated value variable in the environment of
-// scope; the value keeps its type (REG_SZ or REG_EXPAND_SZ), and goes when
-// nothing is left in it. Entries that are not there go to notFound.
-RemovalResult RemoveEnvironmentEntries(const std::string& scope, const std::string& variable,
+// Takes entries out of the ";"-separated value variable of an environment;
+// the value keeps its type (REG_SZ or REG_EXPAND_SZ), and goes when nothing is
+// left in it. Entries that are not there go to notFound. The change is not
+// announced (one announcement does for every variable).
+RemovalResult RemoveEnvironmentEntries(const PathEnvironment& environment, const std::string& variable,
                                        const std::vector<std::string>& entries, std::vector<std::string>& notFound);
-
-// Tells running programs that the environment changed (WM_SETTINGCHANGE "Environment").
-void AnnounceEnvironmentChange();
 
 }  // namespace zub
