@@ -10,7 +10,8 @@
 #     value that deletes it then; a restart (wineboot -r) takes both away;
 #   - Wine's own housekeeping: the display adapters, their driver and modes,
 #     which Wine registers anew for whichever display a program finds (none
-#     during the silent install, an Xvfb for the uninstall's windows).
+#     during the silent install, an Xvfb for the uninstall's windows), and the
+#     count of its services' starts (e2e/uninstall_lib.sh lists the keys).
 . "$ZUB_ROOT/e2e/common.sh" "$1"
 . "$ZUB_ROOT/e2e/uninstall_lib.sh"
 rm -rf "$T/screens"
@@ -20,7 +21,9 @@ answers Licence=accept InstallType=full FolderStartMenu=1 Finish=return
 silent_run
 expect_eq "install: exit code" 0 "$STATUS"
 snapshot "$T/installed"
-check "the install changed the prefix" test -n "$(snapshot_diff "$T/before" "$T/installed")"
+snapshot_diff "$T/before" "$T/installed" >"$T/installed.diff"
+# (What the comparison passes over would not hide the install.)
+check "the install changed the prefix" test -n "$(unexplained "$T/installed.diff")"
 
 command=$(uninstall_string)
 echo "UninstallString: $command"

@@ -90,21 +90,43 @@ restart_prefix() { zub_wine wineboot -r >/dev/null 2>&1; }
 show_log() { [ -f "$1" ] && tr -d '\r' <"$1" | sed 's/^/  | /'; }
 
 # What may differ from a snapshot taken before the install once the demo is
-# removed. Wine's housekeeping: the display adapters, their driver and modes,
-# which Wine registers anew for whichever display a program finds (none, or
-# an Xvfb): Control\Video, Hardware Profiles\Current\...\Control\Video and
-# the display adapter class {4D36E968-...} below HKLM\System\CurrentControlSet.
+# removed. Wine's housekeeping, in these keys and below them: the display
+# adapters and monitors with their drivers and modes, which Wine registers for
+# whichever display a program finds first (none, or an Xvfb), the system
+# parameters it keeps for that display, and the count of its services' starts.
+WINE_KEYS=(
+  'HKEY_LOCAL_MACHINE\Hardware\DEVICEMAP\VIDEO'
+  'HKEY_LOCAL_MACHINE\System\CurrentControlSet\Control\Video'
+  'HKEY_LOCAL_MACHINE\System\CurrentControlSet\Control\DeviceClasses'
+  'HKEY_LOCAL_MACHINE\System\CurrentControlSet\Control\Class\{4D36E968-E325-11CE-BFC1-08002BE10318}'
+  'HKEY_LOCAL_MACHINE\System\CurrentControlSet\Control\Class\{4D36E96E-E325-11CE-BFC1-08002BE10318}'
+  'HKEY_LOCAL_MACHINE\System\CurrentControlSet\Hardware Profiles'
+  'HKEY_LOCAL_MACHINE\System\CurrentControlSet\Control\ServiceCurrent'
+  'HKEY_CURRENT_USER\Software\Wine\Temporary System Parameters'
+)
 # Until the next restart: the uninstaller's copy in the temporary folder, with
 # the value that deletes it then.
-WINE_HOUSEKEEPING='^HKEY_LOCAL_MACHINE.txt: [<>] \[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\(Hardware Profiles\\Current\\System\\CurrentControlSet\\)?Control\\(Video|Class\\\{4D36E968-E325-11CE-BFC1-08002BE10318\})\\'
 UNTIL_RESTART='^tree.txt: > file users/[^/]+/Temp/~zub-uninstall-[0-9]+\.exe |\\Session Manager\] "PendingFileRenameOperations"='
+
+# True for a difference in a key of WINE_KEYS (or below one).
+is_wine_housekeeping() {
+  local key p
+  case "$1" in HKEY_*.txt:*) ;; *) return 1 ;; esac
+  key=$(sed -E 's/^[^[]*\[([^]]*)\].*/\1/' <<<"$1")
+  for p in "${WINE_KEYS[@]}"; do
+    [[ $key == "$p" || $key == "$p\\"* ]] && return 0
+  done
+  return 1
+}
+
 # unexplained DIFF_FILE [--before-restart]: the differences nothing above explains.
 unexplained() {
-  if [ "${2:-}" = --before-restart ]; then
-    grep -vE "$WINE_HOUSEKEEPING|$UNTIL_RESTART" "$1"
-  else
-    grep -vE "$WINE_HOUSEKEEPING" "$1"
-  fi
+  local line
+  while IFS= read -r line; do
+    is_wine_housekeeping "$line" && continue
+    [ "${2:-}" = --before-restart ] && grep -qE "$UNTIL_RESTART" <<<"$line" && continue
+    printf '%s\n' "$line"
+  done <"$1"
 }
 
 # run_case NAME EXPECTED_EXIT: a fresh prefix; before_NAME (when defined); the
