@@ -118,8 +118,7 @@ bool HoldsNothingElse(const std::string& text) {
   return text.find_first_not_of(" \t\r\n\x1a") == std::string::npos;
 }
 
-std::string RemovePathEntries(const std::string& value, const std::vector<std::string>& entries,
-                              std::vector<std::string>* notFound) {
+std::vector<std::string> SplitPathEntries(const std::string& value) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (;;) {
@@ -128,6 +127,12 @@ std::string RemovePathEntries(const std::string& value, const std::vector<std::s
     if (semi == std::string::npos) break;
     start = semi + 1;
   }
+  return parts;
+}
+
+std::string RemovePathEntries(const std::string& value, const std::vector<std::string>& entries,
+                              std::vector<std::string>* notFound) {
+  const std::vector<std::string> parts = SplitPathEntries(value);
   std::vector<bool> removed(parts.size(), false);
   for (const std::string& entry : entries) {
     const std::string wanted = Trim(entry);

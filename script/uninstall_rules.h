@@ -39,6 +39,10 @@ AutoexecRemoval RemoveAutoexecBlocks(const std::string& text, const std::vector<
 // True when text holds nothing but blanks and line ends.
 bool HoldsNothingElse(const std::string& text);
 
+// The entries of a ";"-separated list (a PATH value) as they stand, empty ones
+// included: "a;;b" gives "a", "", "b".
+std::vector<std::string> SplitPathEntries(const std::string& value);
+
 // A ";"-separated list (a PATH value) without the given entries: for each, its
 // last occurrence (letter case not looked at, blanks around an entry ignored)
 // goes together with one separator; everything else stays as it was. Entries

@@ -7,6 +7,7 @@
 
 #include "base/ansi_string.h"
 #include "script/uninstall_records.h"
+#include "script/uninstall_rules.h"
 #include "win/registry_writer.h"
 #include "win/system_functions.h"
 
@@ -32,18 +33,6 @@ std::string Comparable(const std::string& entry) {
   std::string e = UpperCase(Trimmed(entry));
   while (e.size() > 1 && e.back() == '\\') e.pop_back();
   return e;
-}
-
-std::vector<std::string> SplitEntries(const std::string& value) {
-  std::vector<std::string> entries;
-  size_t start = 0;
-  for (;;) {
-    size_t end = value.find(';', start);
-    entries.push_back(value.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return entries;
 }
 
 void Announce() {
@@ -116,7 +105,7 @@ std::vector<std::string> PathLineEntries(const std::string& line) {
   if (UpperCase(line.substr(i, 4)) != "PATH" || i + 4 >= line.size() || !IsBlank(line[i + 4])) return {};
   std::vector<std::string> entries;
   std::vector<std::string> seen;
-  for (const std::string& part : SplitEntries(line.substr(i + 5))) {
+  for (const std::string& part : SplitPathEntries(line.substr(i + 5))) {
     const std::string entry = Trimmed(part);
     if (entry.empty() || SameText(entry, "%PATH%")) continue;
     bool repeated = false;
@@ -132,7 +121,7 @@ std::string AppendPathEntries(const std::string& value, const std::vector<std::s
                               const std::function<std::string(const std::string&)>& expand,
                               std::vector<std::string>& added) {
   std::vector<std::string> present;
-  for (const std::string& e : SplitEntries(value)) {
+  for (const std::string& e : SplitPathEntries(value)) {
     if (Trimmed(e).empty()) continue;
     present.push_back(Comparable(e));
     present.push_back(Comparable(expand(e)));
