@@ -130,7 +130,7 @@ int HighestRecordNumber(ProfileFile& file, const std::string& section) {
 }
 
 bool ReadAutoexecRecord(ProfileFile& file, AutoexecRecord& record) {
-  std::vector<Entry> entries = Entries(file, kAutoexecSection);
+  std::vector<Entry> entries = Entries(file, kUninstallAutoexecSection);
   if (entries.empty()) return false;
   record = AutoexecRecord();
   std::vector<std::pair<int, std::string>> lines;

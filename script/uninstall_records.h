@@ -33,7 +33,7 @@ inline constexpr char kRegistryValuesSection[] = "Uninstall - Registry";
 // root ~ key of every registry key the install created, parents before children.
 inline constexpr char kRegistryKeysSection[] = "Uninstall - Registry Keys";
 // File=, Created=1, Backup=, Line1=, Line2=, ...: the block appended to AUTOEXEC.BAT.
-inline constexpr char kAutoexecSection[] = "Uninstall - AUTOEXEC";
+inline constexpr char kUninstallAutoexecSection[] = "Uninstall - AUTOEXEC";
 // scope ~ variable ~ entry: an entry the install appended to PATH (scope HKLM or HKCU).
 inline constexpr char kEnvironmentSection[] = "Uninstall - Environment";
 

@@ -92,12 +92,12 @@ void UninstallRecorder::Flush() {
     for (size_t i = 0; i < r.Values.size(); ++i) file_->WriteString(r.Section, std::to_string(i + 1), r.Values[i]);
   }
   if (!hasAutoexec_) return;
-  file_->EraseSection(kAutoexecSection);
-  file_->WriteString(kAutoexecSection, kAutoexecFileKey, autoexec_.File);
-  file_->WriteString(kAutoexecSection, kAutoexecCreatedKey, autoexec_.Created ? "1" : "0");
-  if (!autoexec_.Backup.empty()) file_->WriteString(kAutoexecSection, kAutoexecBackupKey, autoexec_.Backup);
+  file_->EraseSection(kUninstallAutoexecSection);
+  file_->WriteString(kUninstallAutoexecSection, kAutoexecFileKey, autoexec_.File);
+  file_->WriteString(kUninstallAutoexecSection, kAutoexecCreatedKey, autoexec_.Created ? "1" : "0");
+  if (!autoexec_.Backup.empty()) file_->WriteString(kUninstallAutoexecSection, kAutoexecBackupKey, autoexec_.Backup);
   for (size_t i = 0; i < autoexec_.Lines.size(); ++i)
-    file_->WriteString(kAutoexecSection, kAutoexecLineKey + std::to_string(i + 1), autoexec_.Lines[i]);
+    file_->WriteString(kUninstallAutoexecSection, kAutoexecLineKey + std::to_string(i + 1), autoexec_.Lines[i]);
 }
 
 CreatedLinksWatch::CreatedLinksWatch(TUninstallFile& file) : file_(file) {
