@@ -94,18 +94,18 @@ void TArcEngine::DecodeMember(Stream& target, Stream& archive, const TMemberHead
     Application* app = App;
     options.YieldTimeSlice = [app] { app->YieldTimeSlice(); };
   }
-  uint32_t computed;
+  MemberDecodeResult decoded;
   const CompressionMethod* method = FindMethod(header.Method);
   if (method && method->Coding == MethodCoding::Coded) {
     // The codec asks for 8 KB at a time; the stored data is read in larger
     // blocks, and the archive is left where the codec stopped reading.
     ReadAheadStream stored(archive, header.CompressedSize);
-    computed = DecodeMemberData(target, stored, header, options).Sum;
+    decoded = DecodeMemberData(target, stored, header, options);
     stored.Settle();
   } else {
-    computed = DecodeMemberData(target, archive, header, options).Sum;
+    decoded = DecodeMemberData(target, archive, header, options);
   }
-  CheckMemberSum(header, computed, Key);
+  CheckMemberSum(header, decoded, Key);
 }
 
 void TArcEngine::ExpandMembers(const std::string& ArchiveFileName, TArcNameList* List) {

@@ -27,9 +27,21 @@ class CodecRun {
 
   // The next stored byte, unscrambled; 0 with EndOfInput set at the end.
   uint8_t CodecReadByte() {
-    if (inPos_ == inEnd_ && !Refill()) return 0;
+    if (inPos_ == inEnd_ && !Refill()) {
+      ++padding_;
+      return 0;
+    }
     return *inPos_++;
   }
+
+  // Past the stored data the coded stream reads as zero bytes. A decoder that
+  // makes such a byte up without calling CodecReadByte counts it here.
+  void CountPadding() { ++padding_; }
+  // True once the decoder has used bits of those zero bytes, given the bits it
+  // has read ahead and not used: the stream needs more than the member stores.
+  bool PastEnd(int heldBits) const { return padding_ * 8 > heldBits; }
+  // Told by the decoder when it is done: the bits it read ahead and did not use.
+  void SetHeldBits(int bits) { heldBits_ = bits; }
 
   // Bytes of the current chunk not taken yet. A decoder may take them in bulk
   // (Take) as long as it asks for the next chunk only when the byte-wise
@@ -49,8 +61,9 @@ class CodecRun {
   void WriteBlock(const uint8_t* data, size_t size);
   void WriteFill(uint8_t b, size_t count);
 
-  // Writes what is left in the output buffer; returns the sum of all output bytes.
-  uint32_t Finish();
+  // Writes what is left in the output buffer; returns the sum and size of the
+  // output and how the coded stream ended against the stored data.
+  CodecRunResult Finish();
 
  private:
   void Flush();
@@ -70,6 +83,10 @@ class CodecRun {
   const uint8_t* inPos_;
   const uint8_t* inEnd_;
   int32_t remainder_;
+  bool sourceShort_ = false;  // the stream ended before the member's stored data did
+  int64_t padding_ = 0;
+  int heldBits_ = 0;
+  int64_t produced_ = 0;
   int32_t chunkSize_ = kCodecChunkSize;
   int32_t progressCount_ = 0;
   bool aborted_ = false;

@@ -38,7 +38,10 @@ bool CodecRun::Refill() {
   if (aborted_ || remainder_ == 0) return false;
   if (remainder_ < chunkSize_) chunkSize_ = remainder_;
   int32_t got = source_.Read(in_.get(), chunkSize_);
-  if (got <= 0) return false;
+  if (got <= 0) {
+    sourceShort_ = true;
+    return false;
+  }
   remainder_ -= got;
   if (onShowProgress_) {
     progressCount_ += got;
@@ -77,6 +80,7 @@ void CodecRun::Flush() {
 
 void CodecRun::Emit() {
   AddToSum(out_, static_cast<size_t>(outLen_));
+  produced_ += outLen_;
   if (direct_)
     direct_->Commit(outLen_);
   else
@@ -105,9 +109,17 @@ void CodecRun::WriteFill(uint8_t b, size_t count) {
   }
 }
 
-uint32_t CodecRun::Finish() {
+CodecRunResult CodecRun::Finish() {
   if (outLen_ > 0) Emit();
-  return sum_;
+  CodecRunResult result;
+  result.Sum = sum_;
+  result.Produced = produced_;
+  // Made-up zero bytes come after every stored byte, so the decoder used them
+  // only as far as they exceed what it holds unused.
+  result.BitsPastEnd = std::max<int64_t>(padding_ * 8 - heldBits_, 0);
+  if (!sourceShort_ && !aborted_)
+    result.BitsUnused = (int64_t{remainder_} + (inEnd_ - inPos_)) * 8 + std::max<int64_t>(heldBits_ - padding_ * 8, 0);
+  return result;
 }
 
 namespace {
@@ -119,7 +131,7 @@ namespace {
 
 }  // namespace
 
-uint32_t RunCodec(Stream& target, Stream& source, int32_t CompressedSize, int32_t ExpandedSize,
+CodecRunResult RunCodec(Stream& target, Stream& source, int32_t CompressedSize, int32_t ExpandedSize,
                   TCompressionMethod Method, const CodecRunOptions& options) {
   const CompressionMethod* method = FindMethod(Method);
   if (!method || method->Coding != MethodCoding::Coded) Unrecognized(Method);

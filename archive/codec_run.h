@@ -19,10 +19,24 @@ struct CodecRunOptions {
   std::function<void()> YieldTimeSlice;  // called after each input buffer
 };
 
+// How a codec run came out.
+struct CodecRunResult {
+  uint32_t Sum = 0;         // the computed checksum: the sum of the bytes written
+  int64_t Produced = 0;     // bytes written
+  // Bits of the coded stream taken beyond the member's stored data, which read
+  // as 0: more than 0 means the stream needs more than the member stores (its
+  // declared size is larger than its data, or the data is cut or damaged).
+  // The decoder stops soon after, so a tiny member cannot make a huge file.
+  int64_t BitsPastEnd = 0;
+  // Stored bits the decoder never took: fewer than 8 (the last byte's padding)
+  // for a whole stream; 0 when the stored data itself ends early.
+  int64_t BitsUnused = 0;
+};
+
 // Decodes one member of method coRLE, coLZH or coLZH5 from source (positioned at
-// its first stored byte) into target; returns the computed checksum (the sum of
-// the bytes written). Raises ELZHBadDecodeTable on damaged code lengths.
-uint32_t RunCodec(Stream& target, Stream& source, int32_t CompressedSize, int32_t ExpandedSize,
+// its first stored byte) into target. Raises ELZHBadDecodeTable on damaged code
+// lengths.
+CodecRunResult RunCodec(Stream& target, Stream& source, int32_t CompressedSize, int32_t ExpandedSize,
                   TCompressionMethod Method, const CodecRunOptions& options);
 
 // The writing side, for the install maker and the tests: encodes inputSize bytes

@@ -128,6 +128,7 @@ void Lh5Decoder::RefillSlow() {
   }
   while (count_ < 16) {
     uint8_t byte = 0;
+    bool stored = false;
     // Past the end of the stored data the stream reads as 0 bits.
     if (!io_.EndOfInput) {
       // Hand over the output first, so the target stands where byte-wise
@@ -138,10 +139,12 @@ void Lh5Decoder::RefillSlow() {
         in_ = io_.InPos();
         inEnd_ = io_.InEnd();
         byte = *in_++;
+        stored = true;
       } else {
         in_ = inEnd_ = io_.InPos();
       }
     }
+    if (!stored) io_.CountPadding();
     bits_ |= static_cast<uint64_t>(byte) << (56 - count_);
     count_ += 8;
     while (count_ <= 56 && in_ < inEnd_) {
@@ -265,8 +268,12 @@ void Lh5Decoder::Run(int32_t expandedSize) {
     } while (--batch);
     produced += static_cast<int64_t>(pos_ - start);
     if (pos_ >= kDictionarySize + kOutputSpan) Slide();
+    // Past the stored data only zero bits are left: decoding them would make up the rest.
+    if (io_.EndOfInput && io_.PastEnd(count_)) break;
   }
   FlushOutput();
+  io_.Take(in_);
+  io_.SetHeldBits(count_);
 }
 
 }  // namespace

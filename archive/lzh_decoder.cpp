@@ -56,6 +56,8 @@ class LzhBitReader {
     return bits;
   }
   int ReadOctet() { return ReadBits(8); }
+  // Bits read ahead and not used yet.
+  int Held() const { return valid_; }
 
  private:
   void TopUp() {
@@ -100,6 +102,8 @@ void LZHDecode(CodecRun& io, int32_t ExpandedSize) {
   unsigned r = lzh::kStartPosition;
   int64_t produced = 0;
   while (produced < ExpandedSize) {
+    // Past the stored data only zero bits are left: decoding them would make up the rest.
+    if (io.EndOfInput && io.PastEnd(bits.Held())) break;
     int c = DecodeSymbol(*tree, bits);
     if (c < 256) {
       io.CodecWriteByte(static_cast<uint8_t>(c));
@@ -118,6 +122,7 @@ void LZHDecode(CodecRun& io, int32_t ExpandedSize) {
     }
     produced += length;
   }
+  io.SetHeldBits(bits.Held());
 }
 
 }  // namespace zub

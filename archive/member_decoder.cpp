@@ -21,9 +21,12 @@ MemberDecodeResult DecodeMemberData(Stream& target, Stream& stored, const TMembe
   const CompressionMethod* method = FindMethod(header.Method);
   if (!method) return result;
   switch (method->Coding) {
-    case MethodCoding::Stored:
-      result.Sum = StoreBytes(stored, std::max(header.CompressedSize, 0), target).Checksum;
+    case MethodCoding::Stored: {
+      const EncodeResult copied = StoreBytes(stored, std::max(header.CompressedSize, 0), target);
+      result.Sum = copied.Checksum;
+      result.Produced = copied.PackedSize;
       break;
+    }
     case MethodCoding::Coded: {
       CodecRunOptions run;
       run.Scrambled = header.Lock == 2;
@@ -31,7 +34,12 @@ MemberDecodeResult DecodeMemberData(Stream& target, Stream& stored, const TMembe
       run.OnShowProgress = options.OnShowProgress;
       run.YieldTimeSlice = options.YieldTimeSlice;
       try {
-        result.Sum = RunCodec(target, stored, header.CompressedSize, header.ExpandedSize, method->Method, run);
+        const CodecRunResult decoded =
+            RunCodec(target, stored, header.CompressedSize, header.ExpandedSize, method->Method, run);
+        result.Sum = decoded.Sum;
+        result.Produced = decoded.Produced;
+        result.BitsPastEnd = decoded.BitsPastEnd;
+        result.BitsUnused = decoded.BitsUnused;
       } catch (const ELZHBadDecodeTable&) {
         if (header.Lock > 0) throw EInvalidKey(kInvalidKeyText);
         throw;
@@ -49,12 +57,14 @@ MemberDecodeResult DecodeMemberData(Stream& target, Stream& stored, const TMembe
   return result;
 }
 
-void CheckMemberSum(const TMemberHeader& header, uint32_t computed, int32_t key) {
+void CheckMemberSum(const TMemberHeader& header, const MemberDecodeResult& decoded, int32_t key) {
   if (header.Method == coNone) return;
   const uint32_t stored = static_cast<uint32_t>(header.Checksum);
-  if (computed == stored) return;
+  const uint32_t computed = decoded.Sum;
+  const bool whole = decoded.BitsPastEnd == 0;
+  if (whole && computed == stored) return;
   if (header.Lock > 0) {
-    if (computed + static_cast<uint32_t>(key) == stored) return;
+    if (whole && computed + static_cast<uint32_t>(key) == stored) return;
     throw EInvalidKey(kInvalidKeyText);
   }
   throw EBadChecksum("Bad checksum during expansion -- data may be invalid");

@@ -21,7 +21,12 @@ struct MemberDecodeOptions {
 };
 
 struct MemberDecodeResult {
-  uint32_t Sum = 0;  // the sum of the bytes written (OnExpand's answer for coCustom)
+  uint32_t Sum = 0;        // the sum of the bytes written (OnExpand's answer for coCustom)
+  int64_t Produced = -1;   // bytes written; -1 where OnExpand wrote them
+  // How a coded stream ended against the stored data (CodecRunResult): bits
+  // taken beyond it, and stored bits never used.
+  int64_t BitsPastEnd = 0;
+  int64_t BitsUnused = 0;
 };
 
 // Decodes one member from stored (at its first stored byte) into target by its
@@ -36,8 +41,10 @@ MemberDecodeResult DecodeMemberData(Stream& target, Stream& stored, const TMembe
 
 // The expansion's test of a decoded member's sum: nothing for coNone, whose sum
 // is never tested; for a locked member the stored sum carries the key.
-// EBadChecksum or EInvalidKey when it fails.
-void CheckMemberSum(const TMemberHeader& header, uint32_t computed, int32_t key);
+// EBadChecksum or EInvalidKey when it fails. A coded stream that needed bits
+// beyond the member's stored data fails it whatever the sum: the zero bits it
+// read there can make up output (zero bytes, for one) that the sum does not see.
+void CheckMemberSum(const TMemberHeader& header, const MemberDecodeResult& decoded, int32_t key);
 
 // The write block for a member's target file: whole codec chunks, no more than
 // the member fills and no more than the default block, so that a member is

@@ -33,7 +33,7 @@ void Decode(benchmark::State& state, TCompressionMethod method, const std::vecto
     ByteSource source(packed);
     NullStream target;
     uint32_t sum = RunCodec(target, source, static_cast<int32_t>(packed.size()),
-                            static_cast<int32_t>(data.size()), method, {});
+                            static_cast<int32_t>(data.size()), method, {}).Sum;
     benchmark::DoNotOptimize(sum);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));

@@ -118,7 +118,7 @@ void BM_BareDecoder(benchmark::State& state) {
   for (auto _ : state) {
     ByteSource source(m.stored);
     NullStream sink;
-    uint32_t sum = RunCodec(sink, source, static_cast<int32_t>(m.stored.size()), m.expandedSize, method, {});
+    uint32_t sum = RunCodec(sink, source, static_cast<int32_t>(m.stored.size()), m.expandedSize, method, {}).Sum;
     benchmark::DoNotOptimize(sum);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * m.expandedSize);

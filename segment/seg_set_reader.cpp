@@ -115,7 +115,7 @@ std::vector<uint8_t> ExpandScanList(const std::vector<uint8_t>& compressed, int3
   options.MethodId = members.MethodId();
   options.OnExpand = [](Stream&, Stream&, int32_t, int32_t, const std::string&, int32_t&) {};
   ScanListBuffer list;
-  CheckMemberSum(members.Header(), DecodeMemberData(list, archive, members.Header(), options).Sum, key);
+  CheckMemberSum(members.Header(), DecodeMemberData(list, archive, members.Header(), options), key);
   // Only the first file is the scan list, but the expansion reads on to the
   // next file it would write, and fails where that one's header does.
   members.SkipData();

@@ -306,6 +306,53 @@ TEST_F(ArcRoundTripTest, BadChecksumOfACodedMember) {
   NativeFileSys().SetAttributes(target, faArchive);
 }
 
+// A member that declares more than its coded data holds: the decoder reads
+// zero bits past the stored data. Here the sum of what it then makes up is put
+// in the header, so that only the end of the data can tell. The expansion
+// fails it like a bad checksum (a wrong key for a locked member) instead of
+// installing made-up bytes, and stops decoding soon after the data ends.
+TEST_F(ArcRoundTripTest, CodedDataThatEndsBeforeTheDeclaredSizeIsDamage) {
+  const std::string content = Compressible(30000);
+  for (TCompressionMethod method : {coLZH, coLZH5}) {
+    for (int32_t lock : {0, 1}) {
+      SCOPED_TRACE(std::to_string(method) + " lock " + std::to_string(lock));
+      MemoryStream in(content.data(), content.size()), packed;
+      EncodeMember(method, in, static_cast<int64_t>(content.size()), packed);
+      const std::string stored = StringOf(packed.Data());
+      // What zero bits past the data decode to, and its sum.
+      const int32_t declared = static_cast<int32_t>(content.size()) + 200000;
+      std::string padded = stored + std::string(100000, '\0');
+      MemoryStream paddedSource(padded.data(), padded.size()), madeUp;
+      RunCodec(madeUp, paddedSource, static_cast<int32_t>(padded.size()), declared, method, {});
+      ASSERT_GE(madeUp.Size(), declared);
+      uint32_t sum = 0;
+      for (uint8_t b : madeUp.Data()) sum += b;
+      const int32_t key = 7;
+      MakeArchive(
+          [&](TArcWriter& w) {
+            w.AddRaw(RawHeader("x.txt", stored, method, static_cast<int32_t>(sum + (lock ? key : 0)), lock, declared),
+                     "x.txt", stored);
+          },
+          "LH5", key);
+      TArcEngine engine;
+      engine.SetTargetPath(outDir);
+      engine.Key = key;
+      try {
+        engine.ExpandMembers(arcPath);
+        ADD_FAILURE() << "no exception";
+      } catch (const Exception& e) {
+        EXPECT_EQ(lock ? "File locked -- valid key required" : "Bad checksum during expansion -- data may be invalid",
+                  e.Message());
+      }
+      if (!lock) {
+        EXPECT_LT(NativeFileSys().FileSize(outDir + "\\x.txt"), declared / 2);
+      }
+      NativeFileSys().SetAttributes(outDir + "\\x.txt", faArchive);
+      NativeFileSys().Delete(outDir + "\\x.txt");
+    }
+  }
+}
+
 TEST_F(ArcRoundTripTest, BadDecodeTableIsAKeyErrorOnlyForLockedMembers) {
   // One -lh5- block whose literal code is a single symbol of length 1: block size 1,
   // code-length code "no bits, always 3", one literal length read as 3 - 2 = 1.

@@ -27,7 +27,16 @@ struct Outcome {
   Bytes data;
   std::vector<Report> reports;
   int64_t sourcePosition;
+  int64_t bitsPastEnd = 0;
 };
+
+// Our decoder's output is the reference's, except that once it would decode
+// zero bits past the stored data it stops (and says so) where the reference
+// makes up the rest of the declared size.
+bool SameOutput(const Outcome& fast, const Outcome& plain) {
+  if (fast.bitsPastEnd == 0) return fast.data == plain.data;
+  return fast.data.size() <= plain.data.size() && std::equal(fast.data.begin(), fast.data.end(), plain.data.begin());
+}
 
 class PlainLh5Decoder {
  public:
@@ -221,10 +230,10 @@ Outcome Fast(const Bytes& stored, int32_t compressedSize, int32_t expandedSize, 
   if (buffered) {
     ReadAheadStream ahead(source, compressedSize, 3000);
     WriteBehindStream behind(target, 3 * 8192 + 100);
-    RunCodec(behind, ahead, compressedSize, expandedSize, coLZH5, options);
+    o.bitsPastEnd = RunCodec(behind, ahead, compressedSize, expandedSize, coLZH5, options).BitsPastEnd;
     behind.Flush();
   } else {
-    RunCodec(target, source, compressedSize, expandedSize, coLZH5, options);
+    o.bitsPastEnd = RunCodec(target, source, compressedSize, expandedSize, coLZH5, options).BitsPastEnd;
   }
   o.data = target.Data();
   o.sourcePosition = source.Position();
@@ -269,11 +278,13 @@ TEST(Lh5Reference, SameBytesReportsAndStreamPosition) {
     for (const Run& run : runs) {
       Outcome plain = Plain(*run.stored, run.compressedSize, size, run.abortAt);
       Outcome fast = Fast(*run.stored, run.compressedSize, size, run.abortAt);
-      EXPECT_TRUE(fast.data == plain.data) << c.name << ", " << run.name;
+      EXPECT_TRUE(SameOutput(fast, plain)) << c.name << ", " << run.name;
+      EXPECT_EQ(fast.bitsPastEnd > 0, run.name != "whole")
+          << c.name << ", " << run.name;
       EXPECT_TRUE(fast.reports == plain.reports) << c.name << ", " << run.name;
       EXPECT_EQ(fast.sourcePosition, plain.sourcePosition) << c.name << ", " << run.name;
       Outcome buffered = Fast(*run.stored, run.compressedSize, size, run.abortAt, true);
-      EXPECT_TRUE(buffered.data == plain.data) << c.name << ", " << run.name << ", buffered";
+      EXPECT_TRUE(SameOutput(buffered, plain)) << c.name << ", " << run.name << ", buffered";
       EXPECT_EQ(Percents(buffered.reports), Percents(plain.reports)) << c.name << ", " << run.name << ", buffered";
       EXPECT_EQ(buffered.sourcePosition, plain.sourcePosition) << c.name << ", " << run.name << ", buffered";
       if (run.abortAt == 0 && run.stored == &packed && run.compressedSize == packedSize) {

@@ -114,6 +114,11 @@ TEST_P(RoundTrip, DecodesToTheInputWithItsSum) {
   EXPECT_EQ(d.checksum, SumOf(sample.data));
   // The decoder asks for the last stored byte, so the stream stands at the next member.
   EXPECT_EQ(d.sourcePosition, static_cast<int64_t>(packed.size()));
+  // A whole stream ends inside its stored data: no bit past it, at most the
+  // last byte's padding unused. zub holds every member to exactly this.
+  EXPECT_EQ(d.run.BitsPastEnd, 0);
+  EXPECT_LT(d.run.BitsUnused, 8);
+  EXPECT_EQ(d.run.Produced, static_cast<int64_t>(sample.data.size()));
 }
 
 TEST_P(RoundTrip, ScrambledWithAKey) {
@@ -129,6 +134,22 @@ TEST_P(RoundTrip, ScrambledWithAKey) {
   Decoded d = Decode(method, packed, static_cast<int32_t>(sample.data.size()), options);
   EXPECT_TRUE(d.data == sample.data);
   EXPECT_EQ(d.checksum, SumOf(sample.data));
+}
+
+// The same measure over every length up to a few hundred bytes, where the
+// last code's padding falls on every bit position.
+TEST(ValidStreams, EndInsideTheirStoredDataAtEveryLength) {
+  for (TCompressionMethod method : {coRLE, coLZH, coLZH5}) {
+    for (size_t size = 0; size <= 300; ++size) {
+      for (const Bytes& data : {RandomBytes(size, static_cast<uint32_t>(size)), TextBytes(size, 9)}) {
+        Bytes packed = Encode(method, data);
+        Decoded d = Decode(method, packed, static_cast<int32_t>(data.size()));
+        ASSERT_EQ(d.run.BitsPastEnd, 0) << MethodName(method) << " " << size;
+        ASSERT_LT(d.run.BitsUnused, 8) << MethodName(method) << " " << size;
+        ASSERT_TRUE(d.data == data) << MethodName(method) << " " << size;
+      }
+    }
+  }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<TCompressionMethod, int>>& info) {

@@ -41,7 +41,7 @@ TEST(CodecRun, ReadsAndWritesInChunksOf8192) {
   int yields = 0;
   CodecRunOptions options;
   options.YieldTimeSlice = [&] { ++yields; };
-  uint32_t sum = RunCodec(target, source, 20000, 20000, coRLE, options);
+  uint32_t sum = RunCodec(target, source, 20000, 20000, coRLE, options).Sum;
   EXPECT_EQ(sum, SumOf(data));
   EXPECT_EQ(source.reads, (std::vector<int32_t>{8192, 8192, 3616}));
   EXPECT_EQ(target.writes, (std::vector<int32_t>{8192, 8192, 3616}));
@@ -87,10 +87,11 @@ TEST(CodecRun, AbortAnswerEndsTheInputButNotTheRun) {
       Decoded first = Decode(method, Bytes(packed.begin(), packed.begin() + 8192), 0);
       EXPECT_TRUE(d.data == first.data);
     } else {
-      // The LZ decoders run on with 0 bits up to the expanded size, and what
-      // came before the abort is intact.
-      EXPECT_GE(d.data.size(), data.size()) << method;
+      // What came before the abort is intact; the LZ decoders stop once they
+      // would decode the zero bits after it, instead of making up the rest.
       EXPECT_TRUE(std::equal(data.begin(), data.begin() + 8192, d.data.begin())) << method;
+      EXPECT_LT(d.data.size(), data.size()) << method;
+      EXPECT_GT(d.run.BitsPastEnd, 0) << method;
     }
   }
 }
@@ -109,27 +110,57 @@ TEST(CodecRun, ExpandedSizeZeroReadsNothing) {
   }
 }
 
-TEST(CodecRun, BitsPastTheStoredDataReadAsZero) {
-  // A member whose stored data stops early decodes as if it went on with zero bytes.
+TEST(CodecRun, BitsPastTheStoredDataReadAsZeroAndEndTheRun) {
+  // A member whose stored data stops early decodes as if it went on with zero
+  // bytes, until the decoder would use them: then the run ends and says so.
   Bytes data = TextBytes(100000, 15);
   for (TCompressionMethod method : {coLZH, coLZH5}) {
     Bytes packed = Encode(method, data);
     Bytes cut(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packed.size() / 2));
     Bytes padded = cut;
     padded.resize(packed.size() + 64, 0);
-    auto decode = [&](const Bytes& stored, int32_t compressedSize) {
-      try {
-        return Decode(method, stored, static_cast<int32_t>(data.size()), {}, compressedSize).data;
-      } catch (const ELZHBadDecodeTable&) {
-        return Bytes{'!'};
-      }
-    };
-    Bytes fromPadding = decode(padded, static_cast<int32_t>(padded.size()));
+    Decoded fromPadding = Decode(method, padded, static_cast<int32_t>(data.size()));
     // Stored data shorter than the header says, and a header that says less than is there.
-    EXPECT_TRUE(decode(cut, static_cast<int32_t>(packed.size())) == fromPadding) << method;
-    EXPECT_TRUE(decode(packed, static_cast<int32_t>(cut.size())) == fromPadding) << method;
-    EXPECT_GE(fromPadding.size(), data.size() / 4) << method;
+    for (const Decoded& d : {Decode(method, cut, static_cast<int32_t>(data.size()), {}, static_cast<int32_t>(packed.size())),
+                             Decode(method, packed, static_cast<int32_t>(data.size()), {}, static_cast<int32_t>(cut.size()))}) {
+      EXPECT_GT(d.run.BitsPastEnd, 0) << method;
+      EXPECT_LT(d.data.size(), data.size()) << method;
+      EXPECT_GE(d.data.size(), data.size() / 4) << method;
+      EXPECT_TRUE(std::equal(d.data.begin(), d.data.end(), fromPadding.data.begin())) << method;
+    }
+    EXPECT_EQ(fromPadding.run.BitsPastEnd, 0) << method;
   }
+}
+
+// The size a member declares against what its coded data holds: more needs
+// bits past the stored data, less leaves stored bytes unused or (RLE, which
+// ends with its input) produces another size. A declared size far beyond the
+// data makes no more output than the data holds.
+TEST(CodecRun, DeclaredSizesThatDoNotFitTheCodedData) {
+  Bytes data = TextBytes(50000, 17);
+  for (TCompressionMethod method : kMethods) {
+    Bytes packed = Encode(method, data);
+    const int32_t size = static_cast<int32_t>(data.size());
+    Decoded larger = Decode(method, packed, size + 1000);
+    Decoded huge = Decode(method, packed, 0x7FFFFFFF);
+    Decoded smaller = Decode(method, packed, size - 1000);
+    if (method == coRLE) {
+      for (const Decoded* d : {&larger, &huge, &smaller}) {
+        EXPECT_EQ(d->run.Produced, size);
+        EXPECT_EQ(d->run.BitsPastEnd, 0);
+      }
+    } else {
+      EXPECT_GT(larger.run.BitsPastEnd, 0) << method;
+      EXPECT_GT(huge.run.BitsPastEnd, 0) << method;
+      EXPECT_LT(huge.run.Produced, size + 100000) << method;
+      EXPECT_GE(smaller.run.BitsUnused, 8) << method;
+      EXPECT_EQ(smaller.run.BitsPastEnd, 0) << method;
+    }
+  }
+  // An RLE escape whose count the data does not hold.
+  Decoded escape = Decode(coRLE, Bytes{0x41, 0x94}, 2);
+  EXPECT_EQ(escape.data, (Bytes{0x41, 0x94}));
+  EXPECT_EQ(escape.run.BitsPastEnd, 8);
 }
 
 TEST(CodecRun, CompressedSizeLimitsTheReading) {
@@ -190,7 +221,7 @@ TEST(CodecRun, RunsLeaveNothingBehind) {
     CodecRunOptions options;
     options.Scrambled = true;
     options.Key = 77;
-    uint32_t sum = RunCodec(target2, source, static_cast<int32_t>(packed2.size()), 50000, method, options);
+    uint32_t sum = RunCodec(target2, source, static_cast<int32_t>(packed2.size()), 50000, method, options).Sum;
     EXPECT_TRUE(target1.Data() == first) << method;
     EXPECT_TRUE(target2.Data() == second) << method;
     EXPECT_EQ(sum, SumOf(second)) << method;

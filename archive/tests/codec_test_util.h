@@ -71,14 +71,16 @@ struct Decoded {
   Bytes data;
   uint32_t checksum = 0;
   int64_t sourcePosition = 0;
+  CodecRunResult run;
 };
 
 inline Decoded Decode(TCompressionMethod method, const Bytes& packed, int32_t expandedSize,
                       const CodecRunOptions& options = {}, int32_t compressedSize = -1) {
   MemoryStream source(packed), target;
   Decoded d;
-  d.checksum = RunCodec(target, source, compressedSize < 0 ? static_cast<int32_t>(packed.size()) : compressedSize,
-                        expandedSize, method, options);
+  d.run = RunCodec(target, source, compressedSize < 0 ? static_cast<int32_t>(packed.size()) : compressedSize,
+                   expandedSize, method, options);
+  d.checksum = d.run.Sum;
   d.data = target.Data();
   d.sourcePosition = source.Position();
   return d;

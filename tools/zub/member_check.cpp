@@ -67,7 +67,7 @@ std::vector<std::string> CheckMember(const DistMember& m, Stream& data, Stream& 
   MemberDecodeResult decoded;
   try {
     decoded = DecodeMemberData(target, data, h, options);
-    CheckMemberSum(h, decoded.Sum, options.Key);
+    CheckMemberSum(h, decoded, options.Key);
   } catch (const EInvalidKey&) {
     problems.push_back(Problem(m, "locked", "the setup program cannot expand it without a key"));
     return problems;
