@@ -114,7 +114,9 @@ void TArcEngine::ExpandMembers(const std::string& ArchiveFileName, TArcNameList*
   TArcNameList written;
 
   ArchiveMemberReader members(*archive, OnRecognize);
-  while (members.NextToExpand(List, static_cast<bool>(OnExpand))) {
+  std::unique_ptr<FoldedNameIndex> selection;
+  if (List) selection = std::make_unique<FoldedNameIndex>(*List);
+  while (members.NextToExpand(selection.get(), static_cast<bool>(OnExpand))) {
     const TMemberHeader& mh = members.Header();
     const std::string& name = members.Name();
     std::string target = (!name.empty() && name[0] == '\\') ? name : TargetPath() + name;

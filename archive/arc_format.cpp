@@ -1,5 +1,6 @@
 #include "archive/arc_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "archive/arc_methods.h"
@@ -119,6 +120,19 @@ bool NameInList(const TArcNameList& List, const std::string& name) {
   for (const TArcNameList::Entry& e : List.Items)
     if (SameText(e.Text, name)) return true;
   return false;
+}
+
+FoldedNameIndex::FoldedNameIndex(const TArcNameList& names) {
+  folded_.reserve(names.Count());
+  for (const TArcNameList::Entry& e : names.Items) folded_.push_back(UpperCase(e.Text));
+  std::sort(folded_.begin(), folded_.end());
+  folded_.erase(std::unique(folded_.begin(), folded_.end()), folded_.end());
+}
+
+int64_t FoldedNameIndex::Find(const std::string& name) const {
+  const std::string key = UpperCase(name);
+  auto it = std::lower_bound(folded_.begin(), folded_.end(), key);
+  return it != folded_.end() && *it == key ? it - folded_.begin() : -1;
 }
 
 void ReadCatalogue(Stream& stream, TArcNameList& List, const TRecognizeEvent& onRecognize) {

@@ -123,6 +123,21 @@ TArchiveHeader FillArchiveHeader(const std::string& MethodId, int32_t TotalSize,
 // True when any entry of the list equals name, ASCII letters folded.
 bool NameInList(const TArcNameList& List, const std::string& name);
 
+// The names of a list folded to upper case (ASCII letters only), sorted: a
+// look-up costs the logarithm of the list's length, so that selecting members
+// by a scan list stays linear in the members.
+class FoldedNameIndex {
+ public:
+  explicit FoldedNameIndex(const TArcNameList& names);
+  // Where name stands among the distinct folded names (0 .. Size() - 1); -1 when absent.
+  int64_t Find(const std::string& name) const;
+  bool Contains(const std::string& name) const { return Find(name) >= 0; }
+  size_t Size() const { return folded_.size(); }
+
+ private:
+  std::vector<std::string> folded_;
+};
+
 // Appends one entry per member to list (name + TArcMemberInfo). Files shorter
 // than 46 bytes list nothing. The walk ends at the end of the file, at a cut
 // header or name, and at a member with a negative size (a damaged file).

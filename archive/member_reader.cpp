@@ -6,11 +6,11 @@
 
 namespace zub {
 
-MemberAction ExpansionAction(const TMemberHeader& header, const std::string& name, const TArcNameList* selection,
+MemberAction ExpansionAction(const TMemberHeader& header, const std::string& name, const FoldedNameIndex* selection,
                              bool customDecoder) {
   if (header.CompressedSize < 0 || header.ExpandedSize < 0)
     throw EInvalidHeader("Invalid member header in compressed file: " + name);
-  if (selection && !NameInList(*selection, name)) return MemberAction::NotSelected;
+  if (selection && !selection->Contains(name)) return MemberAction::NotSelected;
   // A member nothing can decode is passed over whole rather than read as headers.
   const CompressionMethod* method = FindMethod(header.Method);
   if (!method || (method->Coding == MethodCoding::Application && !customDecoder)) return MemberAction::NothingDecodes;
@@ -38,7 +38,7 @@ void ArchiveMemberReader::SkipData() {
   archive_.Seek(dataStart_ + std::max(header_.CompressedSize, 0), SeekOrigin::Begin);
 }
 
-bool ArchiveMemberReader::NextToExpand(const TArcNameList* selection, bool customDecoder) {
+bool ArchiveMemberReader::NextToExpand(const FoldedNameIndex* selection, bool customDecoder) {
   while (Next()) {
     if (ReachedTotal()) return false;
     if (ExpansionAction(header_, name_, selection, customDecoder) == MemberAction::Expand) return true;

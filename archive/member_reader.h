@@ -22,7 +22,7 @@ enum class MemberAction {
 // sizes raise EInvalidHeader; a member the selection does not name, or that
 // nothing can decode, is passed over; a name that would leave the target
 // directory raises EUnsafeMemberName. selection null: every member is wanted.
-MemberAction ExpansionAction(const TMemberHeader& header, const std::string& name, const TArcNameList* selection,
+MemberAction ExpansionAction(const TMemberHeader& header, const std::string& name, const FoldedNameIndex* selection,
                              bool customDecoder);
 
 class ArchiveMemberReader {
@@ -60,7 +60,7 @@ class ArchiveMemberReader {
   // Moves on to the next member that the expansion writes: members passed over
   // are skipped and counted, and ExpansionAction raises what it raises. False
   // at the end of the archive and once the running total is reached.
-  bool NextToExpand(const TArcNameList* selection, bool customDecoder);
+  bool NextToExpand(const FoldedNameIndex* selection, bool customDecoder);
 
  private:
   Stream& archive_;

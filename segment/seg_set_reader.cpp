@@ -85,7 +85,7 @@ void SegSetReader::ReadScan(TSegArc& entry) {
   // The whole compressed scan list is read before it is decoded, as a copy of it would be.
   std::vector<uint8_t> compressed(static_cast<size_t>(h.ScanSize));
   if (!compressed.empty()) stream_.ReadBuffer(compressed.data(), h.ScanSize);
-  entry.ArcFiles = ScanListNames(ExpandScanList(compressed, key_), h.RecordLen);
+  entry.ArcFiles = ScanListNames(ExpandScanList(compressed, key_), h.RecordLen, scanNames_);
 }
 
 TSegArcHeader SegSetReader::FindArchive(uint16_t wanted, SegSetVisitor& visitor) {
@@ -124,13 +124,22 @@ std::vector<uint8_t> ExpandScanList(const std::vector<uint8_t>& compressed, int3
   return std::move(list.Data());
 }
 
-TArcNameList ScanListNames(const std::vector<uint8_t>& list, int32_t recordLen) {
+TArcNameList ScanListNames(const std::vector<uint8_t>& list, int32_t recordLen, ScanNameCount& count) {
   TArcNameList names;
   const size_t step = static_cast<size_t>(std::max(recordLen, 1));
+  // Counted before any name is made: a few bytes of records must not become millions of entries.
+  const int64_t records = static_cast<int64_t>((list.size() + step - 1) / step);
+  if (count.Names + records > kMaxScanNames)
+    RaiseSegError("The scan lists name more than " + std::to_string(kMaxScanNames) + " files");
+  count.Names += records;
+  names.Items.reserve(static_cast<size_t>(records));
   for (size_t at = 0; at < list.size(); at += step) {
     std::string name = TextUpToNul(list.data() + at, std::min(step, list.size() - at));
     const size_t end = name.find_last_not_of(' ');
     name.erase(end == std::string::npos ? 0 : end + 1);
+    count.Bytes += static_cast<int64_t>(name.size());
+    if (count.Bytes > kMaxScanNameBytes)
+      RaiseSegError("The names in the scan lists take more than " + std::to_string(kMaxScanNameBytes) + " bytes");
     names.Add(std::move(name));
   }
   return names;

@@ -21,6 +21,16 @@ constexpr int32_t kMaxSegmentText = 8191;
 // A scan list holds a few names per file; a compressed scan list, or the list
 // it expands to, larger than this is damage.
 constexpr int32_t kMaxScanListBytes = 4 * 1024 * 1024;
+// The reader keeps the names of every scan list while the set is expanded:
+// together they name at most this many files, in at most this many bytes.
+constexpr int64_t kMaxScanNames = 262144;
+constexpr int64_t kMaxScanNameBytes = 16 * 1024 * 1024;
+
+// The scan names read so far in a set, against the limits above.
+struct ScanNameCount {
+  int64_t Names = 0;
+  int64_t Bytes = 0;
+};
 
 // One archive of the set.
 class TSegArc {
@@ -95,6 +105,7 @@ class SegSetReader {
   SegmentStream& stream_;
   int32_t key_;
   std::string place_;
+  ScanNameCount scanNames_;
 };
 
 // The scan list that a compressed scan list carries: the first file that the
@@ -103,7 +114,8 @@ class SegSetReader {
 // expands to more than kMaxScanListBytes.
 std::vector<uint8_t> ExpandScanList(const std::vector<uint8_t>& compressed, int32_t key);
 // The names of a scan list: one per record of recordLen bytes (the last may be
-// shorter), each up to its first NUL, trailing blanks removed.
-TArcNameList ScanListNames(const std::vector<uint8_t>& list, int32_t recordLen);
+// shorter), each up to its first NUL, trailing blanks removed. They are added
+// to count; ESegError when that passes kMaxScanNames or kMaxScanNameBytes.
+TArcNameList ScanListNames(const std::vector<uint8_t>& list, int32_t recordLen, ScanNameCount& count);
 
 }  // namespace zub

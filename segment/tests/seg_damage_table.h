@@ -99,6 +99,18 @@ inline std::vector<SetDamage> SetDamageTable() {
        "Can't recognize compressed file header"},
       {"damaged scan list", [](Bytes& s, const StreamMap& m) { s[m.ScanList[1] + 2] = 'x'; },
        "Can't recognize compressed file header"},
+      {"scan list of more records than files a set may name",
+       [](Bytes& s, const StreamMap& m) {
+         // One-byte records: a small list that would make hundreds of thousands of names.
+         const std::vector<uint8_t> list = MakeCompressedScanList(std::vector<std::string>(300000), 1);
+         const int32_t oldSize = static_cast<int32_t>(GetLE32(&s[m.Scan[0] + 13]));
+         PutLE32(&s[m.Scan[0] + 9], 1);
+         PutLE32(&s[m.Scan[0] + 13], static_cast<uint32_t>(list.size()));
+         s.erase(s.begin() + static_cast<std::ptrdiff_t>(m.ScanList[0]),
+                 s.begin() + static_cast<std::ptrdiff_t>(m.ScanList[0]) + oldSize);
+         s.insert(s.begin() + static_cast<std::ptrdiff_t>(m.ScanList[0]), list.begin(), list.end());
+       },
+       "(TSegReader) The scan lists name more than 262144 files"},
   };
 }
 

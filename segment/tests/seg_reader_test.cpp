@@ -656,6 +656,24 @@ TEST_F(SegReaderTest, ScanListNamesCannotPlaceFilesOutsideTheTemporaryDirectory)
   }
 }
 
+// The names of all scan lists count together, in number and in bytes.
+TEST(ScanListNamesTest, CountAgainstTheSetsLimits) {
+  const std::vector<uint8_t> list = MakeScanList({"one.txt", "two.txt", ""}, 10);
+  ScanNameCount count;
+  EXPECT_EQ(ScanListNames(list, 10, count).Texts(), (std::vector<std::string>{"one.txt", "two.txt", ""}));
+  EXPECT_EQ(count.Names, 3);
+  EXPECT_EQ(count.Bytes, 14);
+  ScanNameCount nearlyFull{kMaxScanNames - 2, 0};
+  EXPECT_THROW(ScanListNames(list, 10, nearlyFull), ESegError);
+  ScanNameCount nearlyFullBytes{0, kMaxScanNameBytes - 10};
+  try {
+    ScanListNames(list, 10, nearlyFullBytes);
+    ADD_FAILURE() << "no exception";
+  } catch (const ESegError& e) {
+    EXPECT_EQ(e.Message(), "(TSegReader) The names in the scan lists take more than 16777216 bytes");
+  }
+}
+
 TEST_F(SegReaderTest, DamagedSetsFailWithTheirOwnMessage) {
   for (const testing::SetDamage& c : testing::SetDamageTable()) {
     SCOPED_TRACE(c.Name);
