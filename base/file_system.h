@@ -27,6 +27,11 @@ constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
 
 enum class ShareMode { Exclusive, DenyWrite, DenyNone };
 
+// What a path names, links followed. Only regular files are ever read as files.
+enum class FileKind { None, Regular, Directory, Fifo, Socket, Device, Other };
+// "a directory", "a FIFO", "a socket", "a device" ..., for messages.
+std::string FileKindText(FileKind kind);
+
 struct FindEntry {
   std::string Name;  // the entry's name, no directory
   uint32_t Attributes = 0;
@@ -37,7 +42,8 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens an existing file for reading. Raises EFOpenError ("Cannot open file %s").
+  // Opens an existing regular file for reading; never waits for a writer (a
+  // FIFO, a device). Raises EFOpenError ("Cannot open file %s").
   virtual std::unique_ptr<FileStream> OpenRead(const std::string& path, ShareMode share) = 0;
   // Creates (or truncates) a file for reading and writing without sharing.
   // Raises EFCreateError ("Cannot create file %s").
@@ -62,6 +68,10 @@ class FileSystem {
   virtual std::vector<FindEntry> Enumerate(const std::string& pattern) = 0;
   // The system's error code of the last failed call (errno or GetLastError).
   virtual int LastError() = 0;
+  // The system's words for such a code ("No such file or directory").
+  virtual std::string ErrorText(int code);
+  // What path names, links followed: None when nothing is there.
+  virtual FileKind KindOf(const std::string& path);
 
   virtual std::string CurrentDirectory() = 0;
   virtual bool ChangeDirectory(const std::string& path) = 0;
@@ -112,6 +122,8 @@ std::string HostPath(const std::string& corePath);
 std::string CorePath(const std::string& hostPath);
 // Maps a drive letter to a host directory (tests use it for "C:\...").
 void MapDrive(char letter, const std::string& hostDirectory);
+// The kind of a file of this st_mode.
+FileKind KindOfMode(unsigned mode);
 #endif
 
 }  // namespace zub

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -101,6 +102,19 @@ bool StatHost(const std::string& core, std::string& host, struct stat& st, bool 
   });
 }
 
+}  // namespace
+
+FileKind KindOfMode(unsigned mode) {
+  if (S_ISREG(mode)) return FileKind::Regular;
+  if (S_ISDIR(mode)) return FileKind::Directory;
+  if (S_ISFIFO(mode)) return FileKind::Fifo;
+  if (S_ISSOCK(mode)) return FileKind::Socket;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::Device;
+  return FileKind::Other;
+}
+
+namespace {
+
 class PosixFileStream : public FileStream {
  public:
   PosixFileStream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
@@ -155,13 +169,17 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<FileStream> OpenRead(const std::string& path, ShareMode) override {
     std::string host;
     int fd = -1;
-    OnHost(path, host, [&](const std::string& h) { return (fd = ::open(h.c_str(), O_RDONLY | O_CLOEXEC)) >= 0; });
+    // Without O_NONBLOCK opening a FIFO would wait for a writer; a regular file ignores it.
+    OnHost(path, host,
+           [&](const std::string& h) { return (fd = ::open(h.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; });
     struct stat st;
-    if (fd >= 0 && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+      const bool directory = S_ISDIR(st.st_mode);
       close(fd);
       fd = -1;
-      errno = EISDIR;
+      errno = directory ? EISDIR : EINVAL;
     }
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (fd < 0) {
       lastError_ = errno;
       throw EFOpenError::ForFile(path);
@@ -282,6 +300,16 @@ class PosixFileSystem : public FileSystem {
     return entries;
   }
   int LastError() override { return lastError_; }
+  std::string ErrorText(int code) override { return std::strerror(code); }
+  FileKind KindOf(const std::string& path) override {
+    struct stat st;
+    std::string host;
+    if (path.empty() || !StatHost(path, host, st)) {
+      lastError_ = errno;
+      return FileKind::None;
+    }
+    return KindOfMode(st.st_mode);
+  }
   std::string CurrentDirectory() override {
     char buf[4096];
     if (!getcwd(buf, sizeof buf)) return "\\";

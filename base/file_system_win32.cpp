@@ -138,6 +138,15 @@ class Win32FileSystem : public FileSystem {
     return entries;
   }
   int LastError() override { return static_cast<int>(GetLastError()); }
+  std::string ErrorText(int code) override {
+    char* buffer = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string text = n && buffer ? std::string(buffer, n) : FileSystem::ErrorText(code);
+    if (buffer) LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+  }
   std::string CurrentDirectory() override {
     DWORD n = GetCurrentDirectoryA(0, nullptr);
     std::string dir(n, '\0');

@@ -185,6 +185,21 @@ uint32_t OneFileView::GetAttributes(const std::string& path) {
   }
 }
 
+FileKind OneFileView::KindOf(const std::string& path) {
+  const StoredFile* file = nullptr;
+  switch (Locate(path, &file)) {
+    case Where::Outside:
+      lastErrorOwn_ = false;
+      return inner_.KindOf(path);
+    case Where::Directory:
+      return FileKind::Directory;
+    case Where::Stored:
+      return FileKind::Regular;
+    default:
+      return FileKind::None;
+  }
+}
+
 bool OneFileView::SetAttributes(const std::string& path, uint32_t attributes) {
   const StoredFile* file = nullptr;
   if (Locate(path, &file) != Where::Outside) return Refuse();

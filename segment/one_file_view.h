@@ -34,6 +34,7 @@ class OneFileView : public FileSystem {
   bool MakeDirectory(const std::string& path) override;
   bool RemoveDir(const std::string& path) override;
   uint32_t GetAttributes(const std::string& path) override;
+  FileKind KindOf(const std::string& path) override;
   bool SetAttributes(const std::string& path, uint32_t attributes) override;
   uint32_t GetDosFileTime(const std::string& path) override;
   bool SetDosFileTime(const std::string& path, uint32_t dosDateTime) override;

@@ -120,6 +120,10 @@ std::unique_ptr<Stream> TSegReader::Open(uint16_t number) {
     std::string message;
     const SegmentProbe probe = ProbeSegmentFile(segPath_, number, ShareMode::Exclusive);
     switch (probe.State) {
+      case SegmentFileState::NotAFile:
+        // Only a directory can stand there on Windows; it is no file, as if none were there.
+        if (probe.Kind != FileKind::Directory) Fail(kOpenFailed);
+        [[fallthrough]];
       case SegmentFileState::Missing:
         message = "Unable to locate \"" + segName_ + "\" on this segment!" + kRetryText;
         break;

@@ -22,15 +22,20 @@ std::string SegErrorText(const Exception& e) {
 SegmentProbe ProbeSegmentFile(const std::string& path, uint16_t number, ShareMode share) {
   FileSystem& fs = FileSys();
   SegmentProbe probe;
-  if (!fs.FileExists(path)) return probe;
+  probe.Kind = fs.KindOf(path);
+  if (probe.Kind == FileKind::None) return probe;
+  if (probe.Kind != FileKind::Regular) {
+    probe.State = SegmentFileState::NotAFile;
+    return probe;
+  }
   uint8_t id[TSegIdHeader::Size] = {};
   int32_t got = 0;
   try {
     std::unique_ptr<FileStream> file = fs.OpenRead(path, share);
     got = ReadFully(*file, id, TSegIdHeader::Size);
-  } catch (const Exception& e) {
+  } catch (const Exception&) {
     probe.State = SegmentFileState::CannotOpen;
-    probe.Reason = e.Message();
+    probe.Reason = fs.ErrorText(fs.LastError());
     return probe;
   }
   const TSegIdHeader h = TSegIdHeader::Unpack(id);

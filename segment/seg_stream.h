@@ -22,14 +22,15 @@ ZUB_DECLARE_EXCEPTION(ESegError, Exception);
 std::string SegErrorText(const Exception& e);
 
 // What the file that should hold a segment turned out to be.
-enum class SegmentFileState { Found, Missing, CannotOpen, TooShort, NotASegment, WrongNumber };
+enum class SegmentFileState { Found, Missing, NotAFile, CannotOpen, TooShort, NotASegment, WrongNumber };
 struct SegmentProbe {
   SegmentFileState State = SegmentFileState::Missing;
-  uint16_t Number = 0;  // WrongNumber: the number the file carries
-  std::string Reason;   // CannotOpen: why
+  FileKind Kind = FileKind::None;  // what is there (NotAFile: a directory, a FIFO ...)
+  uint16_t Number = 0;             // WrongNumber: the number the file carries
+  std::string Reason;              // CannotOpen: the system's words
 };
-// Opens path, reads its identification record and closes it again: it must
-// begin with "SSeg" and carry number.
+// Opens path, reads its identification record and closes it again: it must be
+// a regular file (nothing else is opened), begin with "SSeg" and carry number.
 SegmentProbe ProbeSegmentFile(const std::string& path, uint16_t number, ShareMode share);
 
 // Where the segment files come from.

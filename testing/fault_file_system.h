@@ -45,6 +45,8 @@ class ForwardingFileSystem : public FileSystem {
   int64_t FreeSpace(const std::string& p) override { return real.FreeSpace(p); }
   std::vector<FindEntry> Enumerate(const std::string& p) override { return real.Enumerate(p); }
   int LastError() override { return real.LastError(); }
+  std::string ErrorText(int code) override { return real.ErrorText(code); }
+  FileKind KindOf(const std::string& p) override { return real.KindOf(p); }
   std::string CurrentDirectory() override { return real.CurrentDirectory(); }
   bool ChangeDirectory(const std::string& p) override { return real.ChangeDirectory(p); }
   std::string ExpandFileName(const std::string& p) override { return real.ExpandFileName(p); }

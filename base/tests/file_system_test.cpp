@@ -8,6 +8,15 @@
 #include "base/exceptions.h"
 #include "testing/temp_dir.h"
 
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#endif
+
 namespace zub {
 namespace {
 
@@ -103,6 +112,46 @@ TEST(FileSystem, NewFilesKeepTheirNameAndFindTheirDirectoryInAnyCase) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].Name, "New.txt");
 }
+
+TEST(FileSystem, KindsOfWhatAPathNames) {
+  TempDir dir;
+  FileSystem& fs = FileSys();
+  WriteFile(dir / "file.txt", "x");
+  EXPECT_EQ(fs.KindOf(dir / "file.txt"), FileKind::Regular);
+  EXPECT_EQ(fs.KindOf(dir / "FILE.TXT"), FileKind::Regular) << "letter case aside, as for every look-up";
+  EXPECT_EQ(fs.KindOf(dir.Path()), FileKind::Directory);
+  EXPECT_EQ(fs.KindOf(dir / "none"), FileKind::None);
+  EXPECT_THROW(fs.OpenRead(dir.Path(), ShareMode::DenyNone), EFOpenError);
+  EXPECT_FALSE(fs.ErrorText(fs.LastError()).empty());
+}
+
+#ifndef _WIN32
+// A FIFO, a socket or a device where a file is expected is never read: opening
+// one neither waits for a writer nor reads without end.
+TEST(FileSystem, OnlyRegularFilesAreOpenedForReading) {
+  TempDir dir;
+  FileSystem& fs = FileSys();
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(HostPath(fifo).c_str(), 0644), 0);
+  const std::string socketPath = dir / "socket";
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", HostPath(socketPath).c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  struct Case {
+    std::string path;
+    FileKind kind;
+  } cases[] = {{fifo, FileKind::Fifo}, {socketPath, FileKind::Socket}, {"\\dev\\zero", FileKind::Device}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(fs.KindOf(c.path), c.kind);
+    EXPECT_THROW(fs.OpenRead(c.path, ShareMode::DenyNone), EFOpenError);
+  }
+  EXPECT_EQ(FileKindText(FileKind::Fifo), "a FIFO");
+  close(sock);
+}
+#endif
 
 }  // namespace
 }  // namespace zub

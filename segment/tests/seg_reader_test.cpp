@@ -16,6 +16,10 @@
 #include "testing/one_file_programs.h"
 #include "testing/temp_dir.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace zub {
 namespace {
 
@@ -475,6 +479,26 @@ TEST_F(SegReaderTest, BrokenIdentificationRecordFailsAtOnce) {
     EXPECT_TRUE(dialogs.Boxes.empty());
     EXPECT_TRUE(TempLeftovers().empty());
   }
+}
+
+// A directory where a segment file should be is no file: the disk is asked
+// for. Where the system has FIFOs, one there is never opened (it would wait
+// for a writer): the run fails as for a file that cannot be opened.
+TEST_F(SegReaderTest, WhatIsNoFileIsNeverReadAsASegment) {
+  WriteSet(ThreeArchives(), {0, {50}});
+  NativeFileSys().Delete(segDir / "disk.002");
+  ASSERT_TRUE(NativeFileSys().MakeDirectory(segDir / "disk.002"));
+  EXPECT_EQ(RunExpectingFailure(), "(TSegReader) Operation aborted by user");
+  ASSERT_EQ(dialogs.Boxes.size(), 1u);
+  EXPECT_EQ(dialogs.Boxes[0].Text.substr(0, 27), "Unable to locate \"disk.002\"");
+#ifndef _WIN32
+  NativeFileSys().RemoveDir(segDir / "disk.002");
+  ASSERT_EQ(mkfifo(HostPath(segDir / "disk.002").c_str(), 0644), 0);
+  dialogs.Boxes.clear();
+  EXPECT_EQ(RunExpectingFailure(), "(TSegReader) Stream open failed");
+  EXPECT_TRUE(dialogs.Boxes.empty());
+  EXPECT_TRUE(TempLeftovers().empty());
+#endif
 }
 
 TEST_F(SegReaderTest, SegmentFilesAreFoundWhateverTheirLetterCase) {

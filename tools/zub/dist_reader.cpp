@@ -37,8 +37,10 @@ class DistributionMount : public SegmentMount {
         if (number == 1) throw EDistError(name + ": no such segment file in " + HostPath(dir_));
         throw EDistError(name + ": segment missing (the set goes on after " + SegmentName(number - 1) +
                          ", or a segment is cut short); the setup program asks for this disk");
+      case SegmentFileState::NotAFile:
+        throw EDistError(name + ": " + HostPath(path) + " is " + FileKindText(probe.Kind) + ", not a segment file");
       case SegmentFileState::CannotOpen:
-        throw EDistError(name + ": " + probe.Reason);
+        throw EDistError(name + ": cannot open " + HostPath(path) + ": " + probe.Reason);
       case SegmentFileState::TooShort:
         throw EDistError(name + ": too short for a segment identification record");
       case SegmentFileState::NotASegment:
