@@ -1,5 +1,7 @@
 #include "base/ansi_string.h"
 
+#include <algorithm>
+
 namespace zub {
 
 namespace {
@@ -88,6 +90,96 @@ std::string StringReplaceAllText(std::string text, const std::string& from, cons
   }
   result.append(text, p, std::string::npos);
   return result;
+}
+
+}  // namespace zub
+
+namespace zub {
+
+namespace {
+
+// Unicode code points of Windows-1252 bytes 0x80..0x9F; the undefined ones map to themselves.
+constexpr uint16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
+uint32_t Cp1252ToUnicode(uint8_t byte) { return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte; }
+
+char UnicodeToCp1252(uint32_t codePoint, char replacement) {
+  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<char>(codePoint);
+  for (int i = 0; i < 32; ++i) {
+    if (kCp1252High[i] == codePoint) return static_cast<char>(0x80 + i);
+  }
+  return replacement;
+}
+
+bool Utf8ToCp1252(const std::string& utf8, std::string& ansi, char replacement) {
+  ansi.clear();
+  ansi.reserve(utf8.size());
+  bool exact = true;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      ansi += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 && c < 0xF0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
+    uint32_t cp = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : c & 0x1F;
+    size_t j = i + 1;
+    bool ok = extra > 0;
+    for (int k = 0; ok && k < extra; ++k, ++j) {
+      if (j >= utf8.size() || (static_cast<unsigned char>(utf8[j]) & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[j]) & 0x3F);
+    }
+    // Overlong forms and UTF-16 halves are no UTF-8 either.
+    if (ok && ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))))
+      ok = false;
+    if (!ok) {
+      exact = false;
+      ansi += replacement;
+      i = std::max(j, i + 1);
+      continue;
+    }
+    // Beyond the 16-bit range a character is a pair of UTF-16 units, each without a byte.
+    if (cp >= 0x10000) {
+      exact = false;
+      ansi += replacement;
+      ansi += replacement;
+    } else {
+      const char b = UnicodeToCp1252(cp, replacement);
+      if (b == replacement && cp != static_cast<unsigned char>(replacement)) exact = false;
+      ansi += b;
+    }
+    i = j;
+  }
+  return exact;
+}
+
+std::string Cp1252ToUtf8(const std::string& ansi) {
+  std::string out;
+  out.reserve(ansi.size());
+  for (char ch : ansi) {
+    const uint32_t cp = Cp1252ToUnicode(static_cast<uint8_t>(ch));
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
 }
 
 }  // namespace zub

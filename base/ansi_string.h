@@ -26,4 +26,18 @@ std::string StringReplaceAll(std::string text, const std::string& from, const st
 // Same, matching from without regard to ASCII letter case.
 std::string StringReplaceAllText(std::string text, const std::string& from, const std::string& to);
 
+// The ANSI code page of the setup program (its Western build runs on Windows
+// with code page 1252): names and texts are stored as its bytes.
+// The character of an ANSI byte (as Windows maps it: the five bytes the code
+// page leaves undefined stand for U+0081, U+008D, U+008F, U+0090, U+009D).
+uint32_t Cp1252ToUnicode(uint8_t byte);
+// The ANSI byte of a character, or replacement when the code page has none.
+char UnicodeToCp1252(uint32_t codePoint, char replacement);
+// UTF-8 text in the ANSI code page; false when it is not UTF-8 or holds a
+// character the code page lacks (each such character, and each half of one
+// beyond the 16-bit range, becomes replacement in ansi).
+bool Utf8ToCp1252(const std::string& utf8, std::string& ansi, char replacement);
+// ANSI text as UTF-8, for a Linux file name or terminal.
+std::string Cp1252ToUtf8(const std::string& ansi);
+
 }  // namespace zub

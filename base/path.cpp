@@ -1,5 +1,7 @@
 #include "base/path.h"
 
+#include "base/ansi_string.h"
+
 namespace zub {
 
 std::string SplitAtChar(std::string& text, char separator) {
@@ -36,6 +38,27 @@ std::string IncludeTrailingBackslash(const std::string& path) {
 std::string ExcludeTrailingBackslash(const std::string& path) {
   if (!path.empty() && path.back() == '\\') return path.substr(0, path.size() - 1);
   return path;
+}
+
+std::string WindowsNameProblem(const std::string& name) {
+  if (name.empty()) return "an empty name";
+  if (name.size() > 255) return "longer than 255 characters";
+  for (char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) return "a control character in the name";
+    if (std::string("<>:\"/\\|?*").find(c) != std::string::npos) return std::string("the character ") + c + " in the name";
+  }
+  if (name.back() == '.' || name.back() == ' ') return "a name that ends in a dot or a blank";
+  // A device name stays one with any extension and blanks before it.
+  std::string stem = UpperCase(name.substr(0, name.find('.')));
+  stem.erase(stem.find_last_not_of(' ') + 1);
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+  for (const char* d : kDevices)
+    if (stem == d) return "the device name " + stem;
+  if (stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) && stem[3] >= '1' &&
+      stem[3] <= '9')
+    return "the device name " + stem;
+  return "";
 }
 
 }  // namespace zub

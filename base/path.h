@@ -18,6 +18,13 @@ std::string ExtractFilePath(const std::string& path);
 std::string ExtractFileExt(const std::string& path);
 
 std::string IncludeTrailingBackslash(const std::string& path);
+
+// Why Windows cannot create a file or directory of this name (one path
+// component), or "" when it can: control characters and <>:"/\|?*, a name
+// that ends in a dot or a blank (Windows drops them and makes another name),
+// the device names (CON, NUL, COM1 ... also with an extension), more than
+// 255 characters.
+std::string WindowsNameProblem(const std::string& name);
 std::string ExcludeTrailingBackslash(const std::string& path);
 
 }  // namespace zub

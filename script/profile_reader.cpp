@@ -34,54 +34,11 @@ std::string CutAtZero(std::string text) {
   return text;
 }
 
-// Unicode code points of Windows-1252 bytes 0x80..0x9F (0 where the byte has none).
-constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char ToCp1252(uint32_t codePoint) {
-  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<char>(codePoint);
-  for (int i = 0; i < 32; ++i) {
-    if (kCp1252High[i] == codePoint) return static_cast<char>(0x80 + i);
-  }
-  return '?';
-}
-
-// Decodes UTF-8 (after its byte order mark) into Windows-1252; broken sequences become "?".
+// Decodes UTF-8 (after its byte order mark) into Windows-1252; broken sequences
+// and characters the code page lacks become "?".
 std::string Utf8ToAnsi(const std::string& text, size_t start) {
   std::string out;
-  out.reserve(text.size() - start);
-  size_t i = start;
-  while (i < text.size()) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
-    if (c >= 0xF5) extra = -1;
-    uint32_t cp = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : c & 0x1F;
-    size_t j = i + 1;
-    bool ok = extra > 0;
-    for (int k = 0; ok && k < extra; ++k, ++j) {
-      if (j >= text.size() || (static_cast<unsigned char>(text[j]) & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (static_cast<unsigned char>(text[j]) & 0x3F);
-    }
-    if (!ok) {
-      out += '?';
-      i = std::max(j, i + 1);
-      continue;
-    }
-    // Beyond the 16-bit range a character is a pair of UTF-16 units, each a "?".
-    if (cp >= 0x10000) out += '?';
-    out += ToCp1252(cp);
-    i = j;
-  }
+  Utf8ToCp1252(text.substr(start), out, '?');
   return out;
 }
 
@@ -92,7 +49,7 @@ std::string Utf16ToAnsi(const std::string& text, size_t start, bool bigEndian) {
   for (size_t i = start; i + 1 < text.size(); i += 2) {
     unsigned char a = static_cast<unsigned char>(text[i]);
     unsigned char b = static_cast<unsigned char>(text[i + 1]);
-    out += ToCp1252(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    out += UnicodeToCp1252(bigEndian ? (a << 8 | b) : (b << 8 | a), '?');
   }
   return out;
 }

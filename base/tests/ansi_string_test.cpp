@@ -30,6 +30,36 @@ TEST(AnsiString, TrimAndReplace) {
   EXPECT_EQ(StringReplaceAllText("copy <root>x <ROOT>y", "<ROOT>", "C:\\"), "copy C:\\x C:\\y");
 }
 
+TEST(AnsiCodePage, Utf8ToWindows1252AndBack) {
+  struct Case {
+    const char* what;
+    std::string utf8;
+    bool exact;
+    std::string ansi;
+  } cases[] = {
+      {"ASCII", "readme.txt", true, "readme.txt"},
+      {"Latin-1 letters and the euro sign", "caf\xC3\xA9\xE2\x82\xAC.txt", true, "caf\xE9\x80.txt"},
+      {"a letter the code page lacks", "\xC4\x81.txt", false, "?.txt"},
+      {"beyond the 16-bit range", "\xF0\x9F\x98\x80", false, "??"},
+      {"not UTF-8", "caf\xE9.txt", false, "caf?.txt"},
+      {"overlong form", "\xC0\xAF", false, "??"},
+      {"half of a UTF-16 pair", "\xED\xA0\x80", false, "?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string ansi;
+    EXPECT_EQ(Utf8ToCp1252(c.utf8, ansi, '?'), c.exact);
+    EXPECT_EQ(ansi, c.ansi);
+  }
+  // Every byte comes back through UTF-8, the undefined ones included.
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  std::string back;
+  EXPECT_TRUE(Utf8ToCp1252(Cp1252ToUtf8(all), back, '?'));
+  EXPECT_EQ(back, all);
+  EXPECT_EQ(Cp1252ToUtf8("\x80\x81"), "\xE2\x82\xAC\xC2\x81");
+}
+
 TEST(PercentOf, DividesTheWholeFirstWhenItIsLarge) {
   EXPECT_EQ(PercentOf(50, 200), 25);
   EXPECT_EQ(PercentOf(1, 3), 33);

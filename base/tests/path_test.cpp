@@ -55,5 +55,30 @@ TEST(PathParts, TrailingBackslash) {
   EXPECT_EQ(ExcludeTrailingBackslash(""), "");
 }
 
+TEST(PathParts, NamesWindowsCannotCreate) {
+  struct Case {
+    std::string name;
+    const char* problem;
+  } cases[] = {
+      {"readme.txt", ""},
+      {"caf\xE9 \x80.txt", ""},
+      {"con.txt.bak", "the device name CON"},
+      {"Com1", "the device name COM1"},
+      {"nul .txt", "the device name NUL"},
+      {"com0", ""},
+      {"console", ""},
+      {"x:y.txt", "the character : in the name"},
+      {"a\\b.txt", "the character \\ in the name"},
+      {"what?", "the character ? in the name"},
+      {"tab\there", "a control character in the name"},
+      {"trailing.", "a name that ends in a dot or a blank"},
+      {"trailing ", "a name that ends in a dot or a blank"},
+      {"", "an empty name"},
+      {std::string(255, 'a'), ""},
+      {std::string(256, 'a'), "longer than 255 characters"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WindowsNameProblem(c.name), c.problem) << c.name;
+}
+
 }  // namespace
 }  // namespace zub
