@@ -5,6 +5,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "base/ansi_string.h"
+#include "base/file_system.h"
+
 namespace zub {
 
 Progress::Progress(bool quiet) : on_(!quiet && isatty(2)) {}
@@ -26,6 +29,43 @@ void Progress::Clear() {
   std::fprintf(stderr, "\r\033[K");
   std::fflush(stderr);
   shown_ = false;
+}
+
+std::string Printable(const std::string& ansi) {
+  std::string shown;
+  shown.reserve(ansi.size());
+  for (char ch : ansi) {
+    const uint32_t c = Cp1252ToUnicode(static_cast<uint8_t>(ch));
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<uint8_t>(ch));
+      shown += buf;
+    } else {
+      shown += Cp1252ToUtf8(std::string(1, ch));
+    }
+  }
+  return shown;
+}
+
+std::string ArgumentPath(const std::string& hostPath, const std::string& what) {
+  if (hostPath.find('\\') != std::string::npos)
+    throw EUsage(what + " " + hostPath + ": a backslash in a path; give paths with /");
+  if (hostPath.empty()) throw EUsage(what + ": an empty path");
+  std::string absolute = hostPath;
+  if (absolute[0] != '/') {
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) throw EUsage(what + " " + hostPath + ": the current directory cannot be read");
+    absolute = std::string(cwd) + "/" + hostPath;
+  }
+  return CorePath(absolute);
+}
+
+std::string LastSystemError() { return FileSys().ErrorText(FileSys().LastError()); }
+
+void MessageList::Print(const char* prefix, const char* kind) const {
+  for (const std::string& m : kept_) std::fprintf(stderr, "%s%s\n", prefix, m.c_str());
+  if (count_ > kept_.size())
+    std::fprintf(stderr, "%s%zu more %s not shown\n", prefix, count_ - kept_.size(), kind);
 }
 
 bool Args::Has(const std::string& name) const {

@@ -33,6 +33,40 @@ class Progress {
   int64_t last_ = 0;
 };
 
+// A name or text from a distribution (ANSI bytes) as the terminal shows it:
+// UTF-8, with control characters written as \xNN, so that no name can move
+// the cursor, clear the screen or pose as another line.
+std::string Printable(const std::string& ansi);
+
+// A path given on the command line (a host path, relative to the current
+// directory or absolute) as an absolute core path. A backslash in it would be
+// taken for a separator, so it is refused (what names the path in messages).
+std::string ArgumentPath(const std::string& hostPath, const std::string& what);
+
+// The system's reason for the last failure of the file-system seam.
+std::string LastSystemError();
+
+// Warnings or problems gathered during a walk: all are counted, the first
+// kKept are kept, so that no input can make the list grow without bound.
+class MessageList {
+ public:
+  static constexpr size_t kKept = 1000;
+  void push_back(std::string message) {
+    if (kept_.size() < kKept) kept_.push_back(std::move(message));
+    ++count_;
+  }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  std::vector<std::string>::const_iterator begin() const { return kept_.begin(); }
+  std::vector<std::string>::const_iterator end() const { return kept_.end(); }
+  // Prints the kept messages to stderr, each after prefix, then how many more there were.
+  void Print(const char* prefix, const char* kind) const;
+
+ private:
+  std::vector<std::string> kept_;
+  size_t count_ = 0;
+};
+
 // The command's arguments after its name; options may stand anywhere.
 struct Args {
   std::vector<std::string> Positional;

@@ -34,7 +34,7 @@ class DistributionMount : public SegmentMount {
     const SegmentProbe probe = ProbeSegmentFile(path, number, ShareMode::DenyWrite);
     switch (probe.State) {
       case SegmentFileState::Missing:
-        if (number == 1) throw EDistError(name + ": no such segment file in " + HostPath(dir_));
+        if (number == 1) throw EDistError(HostPath(dir_) + " is not a distribution: it holds no " + name);
         throw EDistError(name + ": segment missing (the set goes on after " + SegmentName(number - 1) +
                          ", or a segment is cut short); the setup program asks for this disk");
       case SegmentFileState::NotAFile:
@@ -54,8 +54,8 @@ class DistributionMount : public SegmentMount {
     std::unique_ptr<FileStream> file;
     try {
       file = FileSys().OpenRead(path, ShareMode::DenyWrite);
-    } catch (const Exception& e) {
-      throw EDistError(name + ": " + e.Message());
+    } catch (const Exception&) {
+      throw EDistError(name + ": cannot open " + HostPath(path) + ": " + LastSystemError());
     }
     sizes_.push_back(file->Size());
     return std::make_unique<ReadAheadStream>(std::move(file), kFileBlock);
@@ -81,7 +81,8 @@ void WalkArchive(Stream& archive, DistArchive& arc, DistVisitor& visitor, const 
     DistMember m;
     m.Name = members.Name();
     m.Header = members.Header();
-    m.Selected = !arc.HasScanList || NameInList(arc.ScanNames, m.Name);
+    m.ScanEntry = arc.HasScanList ? arc.ScanIndex->Find(m.Name) : -1;
+    m.Selected = !arc.HasScanList || m.ScanEntry >= 0;
     m.BeyondTotal = members.ReachedTotal();
     m.Available = members.Available();
     m.Segment = segments ? segments->SegmentName() : arc.StartSegment;
@@ -129,6 +130,7 @@ class SetWalk : public SegSetVisitor {
     arc.RecordLen = entry.RecordLen;
     arc.ScanNames = entry.ArcFiles;
     arc.HasScanList = true;
+    arc.ScanIndex = std::make_shared<FoldedNameIndex>(entry.ArcFiles);
     arc.ArcSize = header.ArcSize;
     arc.StartSegment = segments_.SegmentName();
     try {
@@ -153,7 +155,7 @@ std::string DescribeArchive(const DistArchive& arc) {
   std::string s;
   if (!arc.StartSegment.empty()) s = arc.StartSegment + ", ";
   s += "archive " + std::to_string(arc.Index);
-  if (!arc.Template.empty()) s += " (" + arc.Template + ")";
+  if (!arc.Template.empty()) s += " (" + Printable(arc.Template) + ")";
   return s;
 }
 
@@ -165,27 +167,34 @@ std::string MemberPlace(const DistArchive& arc, const DistMember& m) {
     s += ", ";
   }
   s += "archive " + std::to_string(arc.Index);
-  if (!arc.Template.empty()) s += " (" + arc.Template + ")";
+  if (!arc.Template.empty()) s += " (" + Printable(arc.Template) + ")";
   if (arc.StartSegment.empty() && m.Segment.empty()) s = "";
-  return s + (s.empty() ? "" : ", ") + "member " + m.Name;
+  return s + (s.empty() ? "" : ", ") + "member " + Printable(m.Name);
 }
 
 DistLocation LocateDistribution(const std::string& hostPath) {
   FileSystem& fs = FileSys();
   DistLocation where;
-  const std::string core = CorePath(hostPath);
-  if (fs.DirectoryExists(core)) {
+  const std::string core = ArgumentPath(hostPath, "distribution");
+  const FileKind kind = fs.KindOf(core);
+  if (kind == FileKind::None) throw EDistError(hostPath + ": " + LastSystemError());
+  if (kind == FileKind::Directory) {
     where.IsSet = true;
     where.Dir = core;
     where.BaseName = "disk";
     return where;
   }
-  if (!fs.FileExists(core)) throw EDistError(hostPath + ": no such file or directory");
-  // A segment file stands for its whole set.
-  std::unique_ptr<FileStream> f = fs.OpenRead(core, ShareMode::DenyWrite);
-  char id[4] = {};
-  const int32_t got = f->Read(id, 4);
-  if (got >= 2 && id[0] == 'M' && id[1] == 'Z') {
+  if (kind != FileKind::Regular)
+    throw EDistError(hostPath + " is " + FileKindText(kind) + ", not a distribution or a compressed file");
+  std::unique_ptr<FileStream> f;
+  try {
+    f = fs.OpenRead(core, ShareMode::DenyWrite);
+  } catch (const Exception&) {
+    throw EDistError("cannot open " + hostPath + ": " + LastSystemError());
+  }
+  uint8_t start[5] = {};
+  const int32_t got = ReadFully(*f, start, 5);
+  if (got >= 2 && start[0] == 'M' && start[1] == 'Z') {
     OneFileProgram program;
     try {
       program = OpenOneFileProgram(fs, fs.ExpandFileName(core));
@@ -203,15 +212,18 @@ DistLocation LocateDistribution(const std::string& hostPath) {
       return where;
     }
   }
-  if (got == 4 && std::memcmp(id, "SSeg", 4) == 0) {
+  // A segment file stands for its whole set.
+  if (got >= 4 && std::memcmp(start, "SSeg", 4) == 0) {
     std::string name = ExtractFileName(core);
     size_t dot = name.rfind('.');
     where.IsSet = true;
     where.Dir = ExcludeTrailingBackslash(ExtractFilePath(core));
-    if (where.Dir.empty()) where.Dir = ".";
     where.BaseName = dot == std::string::npos ? name : name.substr(0, dot);
     return where;
   }
+  if (got < 5 || std::memcmp(start, kArchiveSignature, 5) != 0)
+    throw EDistError(hostPath + " is neither a distribution nor a compressed file: it begins with neither a segment "
+                                "record (\"SSeg\") nor a compressed file header (\"KRDA\")");
   where.File = core;
   return where;
 }
@@ -223,8 +235,8 @@ DistSummary WalkDistribution(const DistLocation& where, DistVisitor& visitor) {
     std::unique_ptr<FileStream> f;
     try {
       f = FileSys().OpenRead(where.File, ShareMode::DenyWrite);
-    } catch (const Exception& e) {
-      throw EDistError(e.Message());
+    } catch (const Exception&) {
+      throw EDistError("cannot open " + HostPath(where.File) + ": " + LastSystemError());
     }
     DistArchive arc;
     arc.StartSegment = ExtractFileName(where.File);

@@ -16,6 +16,7 @@
 #include "archive/arc_format.h"
 #include "base/exceptions.h"
 #include "base/stream.h"
+#include "tools/zub/cli_common.h"
 
 namespace zub {
 
@@ -32,6 +33,7 @@ struct DistArchive {
   int32_t RecordLen = 0;
   TArcNameList ScanNames;
   bool HasScanList = false;   // false for a lone compressed file: every member is expanded
+  std::shared_ptr<const FoldedNameIndex> ScanIndex;  // of ScanNames, when HasScanList
   int64_t ArcSize = 0;
   std::string MethodId;
   int32_t TotalSize = 0;
@@ -42,6 +44,7 @@ struct DistMember {
   std::string Name;
   TMemberHeader Header;
   bool Selected = true;       // named by the scan list: the setup program expands it
+  int64_t ScanEntry = -1;     // where its name stands in the archive's ScanIndex, -1 for none
   std::string Segment;        // segment in which its header was read (empty for a lone file)
   // The setup program's expansion stops once the sizes of the members before
   // reach the archive header's TotalSize: this member is then never written.
@@ -60,7 +63,7 @@ class DistVisitor {
   // Damage that ends an archive early, worded as what the setup program does.
   virtual void ArchiveProblem(const DistArchive&, const std::string& problem) {}
   // What the setup program passes over without harm.
-  std::vector<std::string> Warnings;
+  MessageList Warnings;
 };
 
 struct DistSummary {
@@ -72,7 +75,8 @@ struct DistSummary {
 };
 
 // Where a distribution is: a directory with disk.001 ..., a segment file, a
-// one-file program, or a compressed file.
+// one-file program, or a compressed file. Anything else (a file of other
+// bytes, a FIFO, a device) is refused with what it is.
 struct DistLocation {
   bool IsSet = false;
   std::string Dir;       // core path of the segment directory
@@ -90,7 +94,7 @@ DistLocation LocateDistribution(const std::string& hostPath);
 // Raises EDistError, with the place, when the set cannot be read on.
 DistSummary WalkDistribution(const DistLocation& where, DistVisitor& visitor);
 
-// Where the reader is, for messages: "disk.002, archive 1 (data\*.*)".
+// Where the reader is, for messages: "disk.002, archive 1 (data\*.*)"; names printable.
 std::string DescribeArchive(const DistArchive& arc);
 // The same with the member: "disk.002 to disk.003, archive 1 (data\*.*), member a.txt".
 std::string MemberPlace(const DistArchive& arc, const DistMember& m);

@@ -62,30 +62,33 @@ std::string JsonString(const std::string& s) {
   return out + "\"";
 }
 
+// Writes as it walks, so that memory does not grow with the members.
 class ListVisitor : public DistVisitor {
  public:
   explicit ListVisitor(bool json) : json_(json) {}
 
   void Archive(const DistArchive& arc) override {
-    members_.clear();
-    const std::vector<std::string> scan = arc.ScanNames.Texts();
+    scanNames_.Start(arc);
     if (json_) {
-      if (arcCount_++) out_ += ",";
-      out_ += "\n  {\"index\": " + std::to_string(arc.Index) + ", \"template\": " + JsonString(arc.Template) +
-              ", \"flags\": " + std::to_string(arc.ArcFlags) + ", \"record_len\": " +
-              std::to_string(arc.RecordLen) + ", \"method_id\": " + JsonString(arc.MethodId) +
-              ", \"size\": " + std::to_string(arc.ArcSize) + ", \"total_size\": " + std::to_string(arc.TotalSize) +
-              ", \"segment\": " + JsonString(arc.StartSegment) + ", \"scan\": [";
-      for (size_t i = 0; i < scan.size(); ++i) out_ += (i ? ", " : "") + JsonString(scan[i]);
-      out_ += "], \"members\": [";
+      std::string out = arcCount_++ ? "," : "";
+      out += "\n  {\"index\": " + std::to_string(arc.Index) + ", \"template\": " + JsonString(arc.Template) +
+             ", \"flags\": " + std::to_string(arc.ArcFlags) + ", \"record_len\": " + std::to_string(arc.RecordLen) +
+             ", \"method_id\": " + JsonString(arc.MethodId) + ", \"size\": " + std::to_string(arc.ArcSize) +
+             ", \"total_size\": " + std::to_string(arc.TotalSize) + ", \"segment\": " + JsonString(arc.StartSegment) +
+             ", \"scan\": [";
+      std::fputs(out.c_str(), stdout);
+      for (size_t i = 0; i < arc.ScanNames.Count(); ++i)
+        std::printf("%s%s", i ? ", " : "", JsonString(arc.ScanNames[i]).c_str());
+      std::fputs("], \"members\": [", stdout);
       memberCount_ = 0;
       return;
     }
     std::printf("\n%s\n", arc.HasScanList ? ("archive " + std::to_string(arc.Index)).c_str() : "archive");
     if (arc.HasScanList) {
-      std::printf("  template  %s\n  flags     %u\n  segment   %s\n  scan      ", arc.Template.c_str(),
+      std::printf("  template  %s\n  flags     %u\n  segment   %s\n  scan      ", Printable(arc.Template).c_str(),
                   arc.ArcFlags, arc.StartSegment.c_str());
-      for (size_t i = 0; i < scan.size(); ++i) std::printf("%s%s", i ? ", " : "", scan[i].c_str());
+      for (size_t i = 0; i < arc.ScanNames.Count(); ++i)
+        std::printf("%s%s", i ? ", " : "", Printable(arc.ScanNames[i]).c_str());
       std::printf("\n");
     }
     std::printf("  %-28s %10s %10s %-6s %-19s %-4s %-8s %s\n", "name", "size", "packed", "method", "date", "attr",
@@ -94,40 +97,40 @@ class ListVisitor : public DistVisitor {
 
   void Member(const DistArchive&, const DistMember& m, Stream&) override {
     const TMemberHeader& h = m.Header;
-    members_.push_back(m.Name);
+    scanNames_.Mark(m);
     if (json_) {
       char sum[16];
       std::snprintf(sum, sizeof sum, "%08" PRIx32, static_cast<uint32_t>(h.Checksum));
-      out_ += std::string(memberCount_++ ? "," : "") + "\n    {\"name\": " + JsonString(m.Name) +
-              ", \"size\": " + std::to_string(h.ExpandedSize) + ", \"packed\": " + std::to_string(h.CompressedSize) +
-              ", \"method\": " + JsonString(MethodName(h.Method)) + ", \"date\": " + JsonString(FormatDate(h.FileDate)) +
-              ", \"attributes\": " + std::to_string(static_cast<uint16_t>(h.FileAttr)) + ", \"checksum\": \"" + sum +
-              "\", \"locked\": " + (h.Lock > 0 ? "true" : "false") + ", \"selected\": " +
-              (m.Selected ? "true" : "false") + ", \"beyond_total\": " + (m.BeyondTotal ? "true" : "false") + "}";
+      const std::string out =
+          std::string(memberCount_++ ? "," : "") + "\n    {\"name\": " + JsonString(m.Name) +
+          ", \"size\": " + std::to_string(h.ExpandedSize) + ", \"packed\": " + std::to_string(h.CompressedSize) +
+          ", \"method\": " + JsonString(MethodName(h.Method)) + ", \"date\": " + JsonString(FormatDate(h.FileDate)) +
+          ", \"attributes\": " + std::to_string(static_cast<uint16_t>(h.FileAttr)) + ", \"checksum\": \"" + sum +
+          "\", \"locked\": " + (h.Lock > 0 ? "true" : "false") + ", \"selected\": " + (m.Selected ? "true" : "false") +
+          ", \"beyond_total\": " + (m.BeyondTotal ? "true" : "false") + "}";
+      std::fputs(out.c_str(), stdout);
       return;
     }
-    std::printf("  %-28s %10d %10d %-6s %-19s %-4s %08" PRIx32 " %s%s\n", m.Name.c_str(), h.ExpandedSize,
+    std::printf("  %-28s %10d %10d %-6s %-19s %-4s %08" PRIx32 " %s%s\n", Printable(m.Name).c_str(), h.ExpandedSize,
                 h.CompressedSize, MethodName(h.Method).c_str(), FormatDate(h.FileDate).c_str(),
                 FormatAttr(h.FileAttr).c_str(), static_cast<uint32_t>(h.Checksum), h.Lock > 0 ? "locked " : "",
                 m.Selected ? (m.BeyondTotal ? "(beyond TotalSize)" : "") : "(not in scan list)");
   }
 
   void ArchiveDone(const DistArchive& arc) override {
-    if (json_) out_ += "]}";
-    for (const std::string& u : UnmatchedScanNames(arc, members_)) Warnings.push_back(u);
+    if (json_) std::fputs("]}", stdout);
+    for (const std::string& u : scanNames_.Unmatched(arc)) Warnings.push_back(u);
   }
 
   void ArchiveProblem(const DistArchive& arc, const std::string& problem) override {
     Warnings.push_back(DescribeArchive(arc) + ": " + problem);
   }
 
-  std::string out_;
-
  private:
   bool json_;
   int arcCount_ = 0;
   int memberCount_ = 0;
-  std::vector<std::string> members_;
+  ScanNamesSeen scanNames_;
 };
 
 }  // namespace
@@ -142,24 +145,35 @@ int RunList(const std::vector<std::string>& argv) {
   const bool json = a.Has("--json");
   DistLocation where = LocateDistribution(a.Positional[0]);
   ListVisitor v(json);
-  if (!json) std::printf("%s\n", a.Positional[0].c_str());
-  DistSummary sum = WalkDistribution(where, v);
+  if (json)
+    std::printf("{\"path\": %s, \"archives\": [", JsonString(a.Positional[0]).c_str());
+  else
+    std::printf("%s\n", Printable(a.Positional[0]).c_str());
+  DistSummary sum;
+  try {
+    sum = WalkDistribution(where, v);
+  } catch (const EDistError&) {
+    if (json) std::fputs("\n", stdout);
+    std::fflush(stdout);
+    v.Warnings.Print("zub: warning: ", "warnings");
+    throw;
+  }
   std::vector<std::pair<std::string, int64_t>> segs;
   for (size_t i = 0; i < sum.Segments.size(); ++i)
     segs.emplace_back(sum.Segments[i], i < sum.SegmentSizes.size() ? sum.SegmentSizes[i] : -1);
   const OneFileDirectory* program = where.Program ? &where.Program->Directory() : nullptr;
   const StoredFile* script = program ? program->Find(kScriptName) : nullptr;
   if (json) {
-    std::string s = "{\"path\": " + JsonString(a.Positional[0]) + ", \"segments\": [";
+    std::string s = "\n], \"segments\": [";
     for (size_t i = 0; i < segs.size(); ++i)
       s += std::string(i ? ", " : "") + "{\"name\": " + JsonString(segs[i].first) + ", \"size\": " +
            std::to_string(segs[i].second) + "}";
-    s += "], ";
+    s += "]";
     if (program)
-      s += "\"one_file\": {\"size\": " + std::to_string(program->FileSize) + ", \"setup_program\": " +
+      s += ", \"one_file\": {\"size\": " + std::to_string(program->FileSize) + ", \"setup_program\": " +
            std::to_string(program->ProgramEnd) + ", \"script\": " + std::to_string(script ? script->Size : 0) +
-           ", \"trailer\": " + std::to_string(program->TrailerSize) + "}, ";
-    s += "\"archives\": [" + v.out_ + "\n]}\n";
+           ", \"trailer\": " + std::to_string(program->TrailerSize) + "}";
+    s += "}\n";
     std::fputs(s.c_str(), stdout);
   } else if (sum.IsSet) {
     std::printf("\n%zu segment%s:", segs.size(), segs.size() == 1 ? "" : "s");
@@ -170,7 +184,8 @@ int RunList(const std::vector<std::string>& argv) {
                   " bytes, the segments, trailer %" PRId64 " bytes\n",
                   program->FileSize, program->ProgramEnd, kScriptName, script ? script->Size : 0, program->TrailerSize);
   }
-  for (const std::string& w : v.Warnings) std::fprintf(stderr, "zub: warning: %s\n", w.c_str());
+  std::fflush(stdout);
+  v.Warnings.Print("zub: warning: ", "warnings");
   return kExitOk;
 }
 

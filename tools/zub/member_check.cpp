@@ -6,6 +6,7 @@
 #include "archive/arc_methods.h"
 #include "archive/member_decoder.h"
 #include "archive/member_reader.h"
+#include "base/path.h"
 
 namespace zub {
 
@@ -46,6 +47,11 @@ std::string DecodeRefusal(const DistMember& m) {
   } catch (const EUnsafeMemberName&) {
     return Problem(m, "the name leaves the target directory", "the setup program refuses to expand it");
   }
+  // The setup program writes every file by the last part of its name into its work folder.
+  const std::string problem = WindowsNameProblem(ExtractFileName(m.Name));
+  if (!problem.empty())
+    return Problem(m, "a file name Windows cannot create (" + problem + ")",
+                   "the setup program cannot create the file and leaves it out");
   return "";
 }
 
@@ -67,12 +73,8 @@ std::vector<std::string> CheckMember(const DistMember& m, Stream& data, Stream& 
   MemberDecodeResult decoded;
   try {
     decoded = DecodeMemberData(target, data, h, options);
-    CheckMemberSum(h, decoded, options.Key);
   } catch (const EInvalidKey&) {
     problems.push_back(Problem(m, "locked", "the setup program cannot expand it without a key"));
-    return problems;
-  } catch (const EBadChecksum& e) {
-    problems.push_back(Problem(m, "bad checksum (" + Sums(static_cast<uint32_t>(h.Checksum), decoded.Sum) + ")", StopsWith(e)));
     return problems;
   } catch (const ELZHBadDecodeTable& e) {
     problems.push_back(Problem(m, "damaged coded data", StopsWith(e)));
@@ -81,6 +83,34 @@ std::vector<std::string> CheckMember(const DistMember& m, Stream& data, Stream& 
     problems.push_back(Problem(m, "stored data cut short", StopsWith(e)));
     return problems;
   }
+  std::string setupStops;  // the setup program's words when its test of the member fails
+  try {
+    CheckMemberSum(h, decoded, options.Key);
+  } catch (const Exception& e) {
+    setupStops = StopsWith(e);
+  }
+  const bool coded = FindMethod(h.Method) && FindMethod(h.Method)->Coding == MethodCoding::Coded;
+  if (decoded.BitsPastEnd > 0) {
+    problems.push_back(Problem(m,
+                               "its coded data ends before the declared size of " + std::to_string(h.ExpandedSize) +
+                                   " bytes (it needs more than its " + std::to_string(h.CompressedSize) +
+                                   " stored bytes)",
+                               setupStops));
+    return problems;
+  }
+  if (!setupStops.empty())
+    problems.push_back(Problem(m, "bad checksum (" + Sums(static_cast<uint32_t>(h.Checksum), decoded.Sum) + ")", setupStops));
+  if (coded && decoded.Produced != h.ExpandedSize)
+    problems.push_back(Problem(m,
+                               "decodes to " + std::to_string(decoded.Produced) + " bytes, not the declared " +
+                                   std::to_string(h.ExpandedSize),
+                               "the setup program writes the " + std::to_string(decoded.Produced) + " bytes"));
+  else if (coded && decoded.BitsUnused >= 8)
+    problems.push_back(Problem(m,
+                               "its coded data ends " + std::to_string(decoded.BitsUnused / 8) +
+                                   " bytes before its stored data (the declared size of " +
+                                   std::to_string(h.ExpandedSize) + " bytes is less than the data holds)",
+                               "the setup program writes the declared bytes and passes the rest over"));
 
   // The setup program tests no sum of a stored member, and copies it whatever its size says.
   if (h.Method == coNone && h.Lock <= 0) {
@@ -97,20 +127,23 @@ std::vector<std::string> CheckMember(const DistMember& m, Stream& data, Stream& 
   return problems;
 }
 
-std::vector<std::string> UnmatchedScanNames(const DistArchive& arc, const std::vector<std::string>& memberNames) {
+std::vector<std::string> ScanNamesSeen::Unmatched(const DistArchive& arc) const {
   std::vector<std::string> problems;
   if (!arc.HasScanList) return problems;
-  TArcNameList members;
-  for (const std::string& n : memberNames) members.Add(n);
-  for (const std::string& s : arc.ScanNames.Texts())
-    if (!NameInList(members, s))
-      problems.push_back(DescribeArchive(arc) + ": scan list names " + s +
-                         ", which the archive does not hold; the setup program leaves it out");
+  std::vector<bool> reported = seen_;
+  for (const TArcNameList::Entry& e : arc.ScanNames.Items) {
+    if (e.Text.empty()) continue;
+    const int64_t at = arc.ScanIndex->Find(e.Text);
+    if (at < 0 || reported[static_cast<size_t>(at)]) continue;
+    reported[static_cast<size_t>(at)] = true;
+    problems.push_back(DescribeArchive(arc) + ": scan list names " + Printable(e.Text) +
+                       ", which the archive does not hold; the setup program leaves it out");
+  }
   return problems;
 }
 
 void CheckingVisitor::ArchiveDone(const DistArchive& arc) {
-  for (const std::string& u : UnmatchedScanNames(arc, memberNames_)) Failures.push_back(u);
+  for (const std::string& u : scanNames_.Unmatched(arc)) Failures.push_back(u);
 }
 
 void CheckingVisitor::ArchiveProblem(const DistArchive& arc, const std::string& problem) {
@@ -120,8 +153,8 @@ void CheckingVisitor::ArchiveProblem(const DistArchive& arc, const std::string& 
 void WalkAndReport(const DistLocation& where, CheckingVisitor& visitor, Progress& progress) {
   auto report = [&] {
     progress.Clear();
-    for (const std::string& w : visitor.Warnings) std::fprintf(stderr, "zub: warning: %s\n", w.c_str());
-    for (const std::string& f : visitor.Failures) std::fprintf(stderr, "zub: %s\n", f.c_str());
+    visitor.Warnings.Print("zub: warning: ", "warnings");
+    visitor.Failures.Print("zub: ", "problems");
   };
   try {
     WalkDistribution(where, visitor);

@@ -13,32 +13,44 @@
 
 namespace zub {
 
-// What keeps the setup program from decoding the member at all ("" for nothing).
+// What keeps the setup program from expanding the member at all ("" for
+// nothing): a size, a method or a name it refuses, a file name Windows cannot create.
 std::string DecodeRefusal(const DistMember& m);
 // The problems of a member, in the order found, after decoding it into target
 // unless DecodeRefusal has one. Raises only what ends the walk: the set's own
 // failures and write errors of the target.
 std::vector<std::string> CheckMember(const DistMember& m, Stream& data, Stream& target);
 
-// Scan list names that no member of the archive carries ("" entries are none):
-// the setup program quietly leaves those files out.
-std::vector<std::string> UnmatchedScanNames(const DistArchive& arc, const std::vector<std::string>& memberNames);
+// The scan names of an archive that members carry, marked as the walk meets them.
+class ScanNamesSeen {
+ public:
+  void Start(const DistArchive& arc) { seen_.assign(arc.ScanIndex ? arc.ScanIndex->Size() : 0, false); }
+  void Mark(const DistMember& m) {
+    if (m.ScanEntry >= 0) seen_[static_cast<size_t>(m.ScanEntry)] = true;
+  }
+  // Scan list names that no member of the archive carries (empty names aside),
+  // each once: the setup program quietly leaves those files out.
+  std::vector<std::string> Unmatched(const DistArchive& arc) const;
+
+ private:
+  std::vector<bool> seen_;
+};
 
 // A walk that gathers problems: the archive-level ones here, the members' in
 // the command that derives from it.
 class CheckingVisitor : public DistVisitor {
  public:
-  void Archive(const DistArchive&) override { memberNames_.clear(); }
+  void Archive(const DistArchive& arc) override { scanNames_.Start(arc); }
   void ArchiveDone(const DistArchive& arc) override;
   void ArchiveProblem(const DistArchive& arc, const std::string& problem) override;
-  std::vector<std::string> Failures;
+  MessageList Failures;
 
  protected:
   // Every member is named here, so that scan names without a member show.
-  void Seen(const DistMember& m) { memberNames_.push_back(m.Name); }
+  void Seen(const DistMember& m) { scanNames_.Mark(m); }
 
  private:
-  std::vector<std::string> memberNames_;
+  ScanNamesSeen scanNames_;
 };
 
 // Walks the distribution and prints the warnings and failures, also those found

@@ -515,8 +515,10 @@ TEST_F(ZubTest, OneFileProgramCarriesTheFolderAndReadsAsItDoes) {
     Result folderList = Zub("list " + Quote(dist.string()) + " --json");
     Result programList = Zub("list " + Quote(program.string()) + " --json");
     ASSERT_EQ(programList.Exit, 0) << programList.Err;
-    const std::string archives = folderList.Out.substr(folderList.Out.find("\"archives\""));
-    EXPECT_EQ(programList.Out.substr(programList.Out.find("\"archives\"")), archives);
+    // The archives and segments read alike; the program adds what it is made of.
+    const size_t folderStart = folderList.Out.find("\"archives\""), programStart = programList.Out.find("\"archives\"");
+    EXPECT_EQ(programList.Out.substr(programStart, programList.Out.find(", \"one_file\"") - programStart),
+              folderList.Out.substr(folderStart, folderList.Out.rfind("}\n") - folderStart));
     EXPECT_NE(programList.Out.find("\"one_file\": {\"size\": " + std::to_string(bytes.size()) +
                                    ", \"setup_program\": " + std::to_string(setup.size())),
               std::string::npos)
