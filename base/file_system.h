@@ -124,6 +124,8 @@ std::string CorePath(const std::string& hostPath);
 void MapDrive(char letter, const std::string& hostDirectory);
 // The kind of a file of this st_mode.
 FileKind KindOfMode(unsigned mode);
+// A stream over an open descriptor, which it closes; name is for messages.
+std::unique_ptr<FileStream> StreamOfDescriptor(int fd, const std::string& name);
 #endif
 
 }  // namespace zub

@@ -337,6 +337,10 @@ class PosixFileSystem : public FileSystem {
 
 }  // namespace
 
+std::unique_ptr<FileStream> StreamOfDescriptor(int fd, const std::string& name) {
+  return std::make_unique<PosixFileStream>(fd, name);
+}
+
 std::string HostPath(const std::string& corePath) {
   std::string path = corePath;
   std::string prefix;

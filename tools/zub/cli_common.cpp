@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 
@@ -51,13 +52,25 @@ std::string ArgumentPath(const std::string& hostPath, const std::string& what) {
   if (hostPath.find('\\') != std::string::npos)
     throw EUsage(what + " " + hostPath + ": a backslash in a path; give paths with /");
   if (hostPath.empty()) throw EUsage(what + ": an empty path");
+  if (hostPath.size() >= 2 && hostPath[1] == ':' && std::isalpha(static_cast<unsigned char>(hostPath[0])))
+    throw EUsage(what + " " + hostPath + ": a drive letter in a path; give Linux paths");
   std::string absolute = hostPath;
   if (absolute[0] != '/') {
     char cwd[4096];
     if (!getcwd(cwd, sizeof cwd)) throw EUsage(what + " " + hostPath + ": the current directory cannot be read");
     absolute = std::string(cwd) + "/" + hostPath;
   }
-  return CorePath(absolute);
+  // "." steps and doubled or trailing slashes say nothing; ".." stays, since a link may come before it.
+  std::string tidy;
+  size_t start = 1;
+  while (start <= absolute.size()) {
+    size_t slash = absolute.find('/', start);
+    if (slash == std::string::npos) slash = absolute.size();
+    const std::string step = absolute.substr(start, slash - start);
+    if (!step.empty() && step != ".") tidy += "/" + step;
+    start = slash + 1;
+  }
+  return CorePath(tidy.empty() ? "/" : tidy);
 }
 
 std::string LastSystemError() { return FileSys().ErrorText(FileSys().LastError()); }

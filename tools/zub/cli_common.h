@@ -40,7 +40,8 @@ std::string Printable(const std::string& ansi);
 
 // A path given on the command line (a host path, relative to the current
 // directory or absolute) as an absolute core path. A backslash in it would be
-// taken for a separator, so it is refused (what names the path in messages).
+// taken for a separator and a leading "C:" for a drive, so both are refused
+// (what names the path in messages).
 std::string ArgumentPath(const std::string& hostPath, const std::string& what);
 
 // The system's reason for the last failure of the file-system seam.

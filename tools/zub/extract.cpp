@@ -5,11 +5,13 @@
 
 #include "archive/member_decoder.h"
 #include "base/ansi_string.h"
+#include "base/dos_time.h"
 #include "base/file_system.h"
 #include "base/path.h"
 #include "tools/zub/cli_common.h"
 #include "tools/zub/dist_reader.h"
 #include "tools/zub/member_check.h"
+#include "tools/zub/output_folder.h"
 
 namespace zub {
 
@@ -28,7 +30,9 @@ const char* const kExtractHelp =
     "  --quiet       no progress line\n"
     "\n"
     "Nothing is ever written outside OUT: drive letters and leading backslashes\n"
-    "are dropped, and names with '..' are refused.\n";
+    "are dropped, names with '..' are refused, and no link inside OUT is\n"
+    "followed (a link in a file's place is replaced, one on the way refused).\n"
+    "A file of the distribution being read is never written over.\n";
 
 // Path components of a stored path, or false when it would climb out.
 bool SafeComponents(const std::string& path, std::vector<std::string>& parts) {
@@ -55,8 +59,8 @@ bool SafeComponents(const std::string& path, std::vector<std::string>& parts) {
 
 class ExtractVisitor : public CheckingVisitor {
  public:
-  ExtractVisitor(std::string out, bool templates, Progress& progress)
-      : out_(std::move(out)), templates_(templates), progress_(progress) {}
+  ExtractVisitor(OutputFolder& out, bool templates, Progress& progress)
+      : out_(out), templates_(templates), progress_(progress) {}
 
   void Member(const DistArchive& arc, const DistMember& m, Stream& data) override {
     Seen(m);
@@ -71,7 +75,6 @@ class ExtractVisitor : public CheckingVisitor {
       Failures.push_back(MemberPlace(arc, m) + ": " + refusal + "; not written");
       return;
     }
-    FileSystem& fs = FileSys();
     std::vector<std::string> parts;
     if (templates_) {
       std::string dir = ExtractFilePath(arc.Template);
@@ -90,87 +93,84 @@ class ExtractVisitor : public CheckingVisitor {
       Failures.push_back(MemberPlace(arc, m) + ": empty name, not written");
       return;
     }
-    std::string path = out_;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-      path += "\\" + parts[i];
-      if (!fs.DirectoryExists(path) && !fs.MakeDirectory(path)) {
-        Failures.push_back(MemberPlace(arc, m) + ": cannot create directory " + HostPath(path));
-        return;
-      }
-    }
-    path += "\\" + parts.back();
-    if (fs.DirectoryExists(path)) {
-      Failures.push_back(MemberPlace(arc, m) + ": " + HostPath(path) + " is a directory, not written");
-      return;
-    }
-    // A read-only file from an earlier member of the same name is replaced, as the setup program does.
-    uint32_t old = fs.GetAttributes(path);
-    if (old != kInvalidFileAttributes && (old & faReadOnly)) fs.SetAttributes(path, old & ~uint32_t(faReadOnly));
+    // Names are stored in the setup program's code page; Linux names are UTF-8.
+    for (std::string& part : parts) part = Cp1252ToUtf8(part);
+    const std::string name = parts.back();
+    parts.pop_back();
+    const std::string shown = out_.PathOf(parts, name);
     std::vector<std::string> problems;
+    OutputFolder::Written written;
     try {
-      std::unique_ptr<FileStream> file = fs.Create(path);
-      WriteBehindStream buffered(*file, MemberWriteBlock(m.Header.ExpandedSize));
-      problems = CheckMember(m, data, buffered);
-      buffered.Flush();
-      file->SetDosFileTime(static_cast<uint32_t>(m.Header.FileDate));
+      written = out_.WriteFile(
+          parts, name,
+          [&](Stream& file) {
+            WriteBehindStream buffered(file, MemberWriteBlock(m.Header.ExpandedSize));
+            problems = CheckMember(m, data, buffered);
+            buffered.Flush();
+            return problems.empty();
+          },
+          DosDateTimeToUnix(static_cast<uint32_t>(m.Header.FileDate)),
+          (static_cast<uint32_t>(static_cast<int32_t>(m.Header.FileAttr)) & faReadOnly) != 0);
     } catch (const EWriteError& e) {
-      fs.Delete(path);
-      Forget(path);
       // "Stream write error" alone does not tell that freeing space would help.
-      std::string why = e.DiskFull ? "the disk is full, not enough space to write " + HostPath(path)
-                                   : e.Message() + " writing " + HostPath(path);
+      std::string why = e.DiskFull ? "the disk is full, not enough space to write " + shown
+                                   : e.Message() + " writing " + shown;
       Failures.push_back(MemberPlace(arc, m) + ": " + why + "; not written");
       return;
-    } catch (const EFCreateError& e) {
+    } catch (const EOutputRefused& e) {
       Failures.push_back(MemberPlace(arc, m) + ": " + e.Message() + "; not written");
       return;
-    } catch (...) {
-      fs.Delete(path);
-      Forget(path);
-      throw;  // the set itself is broken: nothing after this can be read
     }
-    if (!problems.empty()) {
-      fs.Delete(path);
-      Forget(path);
+    if (!written.Done) {
       for (const std::string& p : problems) Failures.push_back(MemberPlace(arc, m) + ": " + p + "; not written");
       return;
     }
-    fs.SetDosFileTime(path, static_cast<uint32_t>(m.Header.FileDate));
-    uint32_t attr = static_cast<uint32_t>(static_cast<int32_t>(m.Header.FileAttr));
-    if (attr & faReadOnly) fs.SetAttributes(path, (attr & (faReadOnly | faHidden | faSysFile | faArchive)));
+    if (!written.Replaced.empty())
+      Warnings.push_back(MemberPlace(arc, m) + ": " + shown + " was " + written.Replaced +
+                         "; replaced by the file" +
+                         (written.Replaced == "a link" ? ", what it points to is not touched" : ""));
     // A later member of the same name replaces the file, as in the setup
     // program's work folder: the file is counted once, with its last content.
-    auto earlier = writtenFiles_.find(UpperCase(path));
-    if (earlier != writtenFiles_.end())
+    const std::string key = UpperCase(shown);
+    auto earlier = writtenFiles_.find(key);
+    if (earlier != writtenFiles_.end()) {
       Warnings.push_back(MemberPlace(arc, m) + ": replaces the file of the same name written from " +
                          earlier->second.Place + " (the setup program keeps the last one too)");
-    Forget(path);
-    writtenFiles_[UpperCase(path)] = {MemberPlace(arc, m), m.Header.ExpandedSize};
+      bytes_ -= earlier->second.Size;
+    }
+    writtenFiles_[key] = {MemberPlace(arc, m), m.Header.ExpandedSize};
     bytes_ += m.Header.ExpandedSize;
-    progress_.Show("extracting " + (m.Segment.empty() ? "" : m.Segment + " ") + m.Name);
+    progress_.Show("extracting " + (m.Segment.empty() ? "" : m.Segment + " ") + Printable(m.Name));
   }
 
   size_t Written() const { return writtenFiles_.size(); }
   int64_t bytes_ = 0;
 
  private:
-  // A file deleted or replaced no longer counts.
-  void Forget(const std::string& path) {
-    auto it = writtenFiles_.find(UpperCase(path));
-    if (it == writtenFiles_.end()) return;
-    bytes_ -= it->second.Size;
-    writtenFiles_.erase(it);
-  }
-
   struct WrittenFile {
     std::string Place;  // the member that wrote it
     int64_t Size = 0;
   };
   std::map<std::string, WrittenFile> writtenFiles_;  // by upper-cased path
-  std::string out_;
+  OutputFolder& out_;
   bool templates_;
   Progress& progress_;
 };
+
+// The files of the distribution being read are never written over, whatever
+// name they go by in OUT (cd dist; zub extract . must not replace a segment).
+void ProtectDistribution(const DistLocation& where, OutputFolder& out) {
+  if (!where.IsSet) {
+    out.Protect(HostPath(where.File));
+    return;
+  }
+  const std::string segmentStart = UpperCase(where.BaseName) + ".";
+  for (const FindEntry& e : FileSys().Enumerate(where.Dir + "\\*.*")) {
+    const std::string name = UpperCase(e.Name);
+    if (name.compare(0, segmentStart.size(), segmentStart) == 0 || name == "INSTALL.CFG" || name == "INSTALL.EXE")
+      out.Protect(HostPath(where.Dir + "\\" + e.Name));
+  }
+}
 
 }  // namespace
 
@@ -183,24 +183,20 @@ int RunExtract(const std::vector<std::string>& argv) {
   if (a.Positional.size() != 1) throw EUsage("extract takes one distribution directory, one-file program or archive");
   if (a.Has("--flat") && a.Has("--templates")) throw EUsage("--flat and --templates exclude each other");
   const bool quiet = a.Has("--quiet") || a.Has("-q");
-  FileSystem& fs = FileSys();
-  std::string out = fs.ExpandFileName(CorePath(a.Value("-d", ".")));
-  out = ExcludeTrailingBackslash(out);
+  const std::string outArg = a.Value("-d", ".");
+  const std::string out = HostPath(ArgumentPath(outArg, "-d"));
   DistLocation where = LocateDistribution(a.Positional[0]);
-  if (!fs.DirectoryExists(out)) {
-    std::vector<std::string> parts;
-    SafeComponents(out, parts);
-    std::string p;
-    for (const std::string& part : parts) {
-      p += "\\" + part;
-      if (!fs.DirectoryExists(p) && !fs.MakeDirectory(p))
-        throw EDistError("cannot create directory " + HostPath(p));
-    }
+  std::unique_ptr<OutputFolder> folder;
+  try {
+    folder = std::make_unique<OutputFolder>(out);
+  } catch (const EOutputRefused& e) {
+    throw EDistError(e.Message());
   }
+  ProtectDistribution(where, *folder);
   Progress progress(quiet);
-  ExtractVisitor v(out, a.Has("--templates"), progress);
+  ExtractVisitor v(*folder, a.Has("--templates"), progress);
   WalkAndReport(where, v, progress);
-  if (!quiet) std::printf("%zu files, %" PRId64 " bytes written to %s\n", v.Written(), v.bytes_, HostPath(out).c_str());
+  if (!quiet) std::printf("%zu files, %" PRId64 " bytes written to %s\n", v.Written(), v.bytes_, out.c_str());
   return v.Failures.empty() ? kExitOk : kExitBadData;
 }
 

@@ -656,6 +656,102 @@ TEST_F(ZubTest, ExtractNeverWritesOutsideTheTarget) {
   }
 }
 
+// A set of two archives made by the writer: "*.*" with a.txt and disk.001
+// (a member named as a segment), "Sub\*.*" with b.txt.
+void WriteLinkTestSet(const fs::path& dist) {
+  using namespace zub;
+  auto archive = [](const std::vector<std::string>& names) {
+    MemoryStream arc;
+    TArcWriter w(arc);
+    TArcMemberDef def;
+    def.Method = coNone;
+    for (const std::string& n : names) {
+      def.Name = n;
+      w.AddBytes(def, "new " + n);
+    }
+    w.Finish();
+    return arc.Data();
+  };
+  TSegSetArchive top;
+  top.Template = "*.*";
+  top.ScanNames = {"a.txt", "disk.001"};
+  top.ArchiveData = archive(top.ScanNames);
+  TSegSetArchive sub;
+  sub.Template = "Sub\\*.*";
+  sub.ScanNames = {"b.txt"};
+  sub.ArchiveData = archive(sub.ScanNames);
+  fs::create_directories(dist);
+  WriteSegmentSet(CorePath(dist.string()), "disk", {top, sub}, TSegLayout{});
+}
+
+// Whatever stands in OUT, extract writes only inside it: a link in a file's
+// place is replaced (said so), a link on the way refused, the distribution's
+// own files never written over; nothing outside OUT changes.
+TEST_F(ZubTest, ExtractFollowsNoLinkInsideTheTargetAndSparesTheDistribution) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& out, const fs::path& outside)> prepare;
+    int exit;
+    std::vector<std::string> messages;  // parts of stderr
+    std::set<std::string> written;      // regular files in OUT afterwards
+  };
+  const std::vector<Case> cases = {
+      {"a file link to a read-only file outside",
+       [](const fs::path& out, const fs::path& outside) {
+         fs::create_directories(out);
+         fs::permissions(outside / "victim", fs::perms::owner_read);
+         fs::create_symlink(outside / "victim", out / "a.txt");
+       },
+       0, {"a.txt was a link; replaced by the file, what it points to is not touched"}, {"a.txt", "Sub/b.txt"}},
+      {"a dangling link",
+       [](const fs::path& out, const fs::path& outside) {
+         fs::create_directories(out);
+         fs::create_symlink(outside / "made", out / "a.txt");
+       },
+       0, {"a.txt was a link"}, {"a.txt", "Sub/b.txt"}},
+      {"a FIFO in a file's place",
+       [](const fs::path& out, const fs::path&) {
+         fs::create_directories(out);
+         ASSERT_EQ(mkfifo((out / "a.txt").c_str(), 0644), 0);
+       },
+       0, {"a.txt was a FIFO; replaced by the file"}, {"a.txt", "Sub/b.txt"}},
+      {"a directory link named in another letter case",
+       [](const fs::path& out, const fs::path& outside) {
+         fs::create_directories(out);
+         fs::create_symlink(outside, out / "sub");
+       },
+       1, {"/sub is a link; links inside the target are not followed; not written"}, {"a.txt"}},
+      {"OUT is the distribution itself", nullptr, 1,
+       {"disk.001 is a file of the distribution being read; not written"}, {"a.txt", "Sub/b.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path box = root_ / "box";
+    fs::remove_all(box);
+    const fs::path dist = box / "dist", outside = box / "outside";
+    WriteLinkTestSet(dist);
+    Spit(outside / "victim", "victim");
+    const fs::path out = c.prepare ? box / "out" : dist;
+    if (c.prepare) c.prepare(out, outside);
+    const std::string segment = Slurp(dist / "disk.001");
+    Result x = Zub("extract " + Quote(dist.string()) + " -d " + Quote(out.string()) + " -q --templates");
+    EXPECT_EQ(x.Exit, c.exit) << x.Err;
+    for (const std::string& m : c.messages) EXPECT_NE(x.Err.find(m), std::string::npos) << m << "\n" << x.Err;
+    std::set<std::string> written;
+    for (auto& e : fs::recursive_directory_iterator(out))
+      if (fs::is_regular_file(fs::symlink_status(e.path())) && e.path().filename() != "disk.001")
+        written.insert(fs::relative(e.path(), out).string());
+    EXPECT_EQ(written, c.written);
+    for (const std::string& f : c.written) EXPECT_EQ(Slurp(out / f), "new " + fs::path(f).filename().string());
+    EXPECT_EQ(Slurp(dist / "disk.001"), segment);
+    std::set<std::string> outsideNow;
+    for (auto& e : fs::directory_iterator(outside)) outsideNow.insert(e.path().filename().string());
+    EXPECT_EQ(outsideNow, std::set<std::string>{"victim"});
+    fs::permissions(outside / "victim", fs::perms::owner_all);
+    EXPECT_EQ(Slurp(outside / "victim"), "victim");
+  }
+}
+
 // Members and scan lists that the setup program could not expand are failures of `zub test`.
 TEST_F(ZubTest, TestReportsWhatTheSetupProgramCannotExpand) {
   using namespace zub;
