@@ -48,6 +48,21 @@ std::string Printable(const std::string& ansi) {
   return shown;
 }
 
+std::string PrintableHost(const std::string& host) {
+  std::string shown;
+  for (char ch : host) {
+    const uint8_t c = static_cast<uint8_t>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      shown += buf;
+    } else {
+      shown += ch;
+    }
+  }
+  return shown;
+}
+
 std::string ArgumentPath(const std::string& hostPath, const std::string& what) {
   if (hostPath.find('\\') != std::string::npos)
     throw EUsage(what + " " + hostPath + ": a backslash in a path; give paths with /");

@@ -37,6 +37,9 @@ class Progress {
 // UTF-8, with control characters written as \xNN, so that no name can move
 // the cursor, clear the screen or pose as another line.
 std::string Printable(const std::string& ansi);
+// A host name or path (UTF-8 bytes as the system gives them) with control
+// bytes written as \xNN in the same way.
+std::string PrintableHost(const std::string& host);
 
 // A path given on the command line (a host path, relative to the current
 // directory or absolute) as an absolute core path. A backslash in it would be

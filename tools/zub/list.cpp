@@ -4,6 +4,7 @@
 
 #include "archive/arc_methods.h"
 #include "base/dos_time.h"
+#include "base/ansi_string.h"
 #include "base/file_system.h"
 #include "segment/one_file_view.h"
 #include "segment/seg_records.h"
@@ -51,9 +52,10 @@ std::string JsonString(const std::string& s) {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c < 0x20 || c >= 0x7F) {
-      // Names are ANSI bytes, not UTF-8: \u00XX keeps each byte value recoverable.
+      // Names are bytes of the setup program's code page: each stands for its
+      // character, which keeps each byte value recoverable.
       char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(Cp1252ToUnicode(c)));
       out += buf;
     } else {
       out += static_cast<char>(c);

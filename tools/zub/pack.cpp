@@ -1,14 +1,20 @@
 // zub pack: payload directory + install script -> install.exe, install.cfg,
 // disk.001 ... or one program that carries them (one_file_pack.cpp).
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "archive/arc_methods.h"
 #include "archive/arc_writer.h"
@@ -79,24 +85,145 @@ constexpr int64_t kFloppyCluster = 512;
 
 struct PayloadFile {
   std::string Path;     // core path
-  std::string RelDir;   // directory relative to the payload, "" for the top
-  std::string Name;
+  std::string RelDir;   // directory relative to the payload in the setup program's code page, "" for the top
+  std::string Name;     // as stored: the setup program's code page
+  int64_t Size = 0;
 };
 
-void Scan(const std::string& dir, const std::string& rel, std::vector<PayloadFile>& files,
-          std::vector<std::string>& dirs) {
-  FileSystem& fs = FileSys();
-  std::vector<FindEntry> entries = fs.Enumerate(dir + "\\*.*");
-  std::sort(entries.begin(), entries.end(), [](const FindEntry& a, const FindEntry& b) { return a.Name < b.Name; });
-  dirs.push_back(rel);
-  for (const FindEntry& e : entries) {
-    if (e.Attributes & faDirectory) {
-      Scan(dir + "\\" + e.Name, rel.empty() ? e.Name : rel + "\\" + e.Name, files, dirs);
+// What the walk of the payload found besides its files.
+struct PayloadScan {
+  std::vector<PayloadFile> Files;
+  std::vector<std::string> Dirs;      // as RelDir
+  MessageList LeftOut;                // files and directories not packed, and why
+  std::vector<std::string> BadNames;  // names the setup program cannot create
+};
+
+// A host name as the setup program stores it, or "" with the reason in problem.
+std::string StoredName(const std::string& hostName, std::string& problem) {
+  std::string ansi;
+  if (!Utf8ToCp1252(hostName, ansi, '?')) {
+    problem = "characters that the setup program's code page (Windows-1252) does not hold";
+    return "";
+  }
+  problem = WindowsNameProblem(ansi);
+  return problem.empty() ? ansi : "";
+}
+
+// Walks the payload below hostDir. Links to files are followed; a directory,
+// whether reached by a link or not, is walked only the first time it is
+// reached, so that a link loop ends. Only regular files are packed: every
+// other entry is reported as left out.
+void Scan(const std::string& hostDir, const std::string& rel, const std::string& shownRel, PayloadScan& scan,
+          std::set<std::pair<dev_t, ino_t>>& walked) {
+  DIR* d = opendir(hostDir.c_str());
+  if (!d) {
+    scan.LeftOut.push_back("left out: " + PrintableHost(hostDir) + ": cannot read the directory: " + std::strerror(errno));
+    return;
+  }
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  scan.Dirs.push_back(rel);
+  for (const std::string& name : names) {
+    const std::string host = hostDir + "/" + name;
+    const std::string shown = shownRel.empty() ? name : shownRel + "/" + name;
+    struct stat link, st;
+    if (lstat(host.c_str(), &link) != 0) continue;  // gone since the directory was read
+    const bool isLink = S_ISLNK(link.st_mode);
+    if (::stat(host.c_str(), &st) != 0) {
+      scan.LeftOut.push_back("left out: " + PrintableHost(shown) + ": a link to nothing (" + std::strerror(errno) + ")");
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
+      scan.LeftOut.push_back("left out: " + PrintableHost(shown) + ": " + FileKindText(KindOfMode(st.st_mode)) + ", not a file");
+      continue;
+    }
+    std::string problem;
+    const std::string stored = StoredName(name, problem);
+    if (stored.empty()) {
+      scan.BadNames.push_back(PrintableHost(shown) + ": " + problem);
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      if (!walked.insert({st.st_dev, st.st_ino}).second) {
+        scan.LeftOut.push_back("left out: " + PrintableHost(shown) + (isLink ? ": a link to a directory already packed (a loop or a second way)"
+                                               : ": a directory already packed"));
+        continue;
+      }
+      Scan(host, rel.empty() ? stored : rel + "\\" + stored, shown, scan, walked);
     } else {
-      files.push_back({dir + "\\" + e.Name, rel, e.Name});
+      scan.Files.push_back({CorePath(host), rel, stored, static_cast<int64_t>(st.st_size)});
     }
   }
 }
+
+// The real path of a host path whose end may not exist yet: the nearest
+// existing ancestor resolved, the rest appended.
+std::string ResolvedPath(const std::string& host) {
+  std::string head = host, tail;
+  for (;;) {
+    char* real = realpath(head.empty() ? "/" : head.c_str(), nullptr);
+    if (real) {
+      std::string r = real;
+      std::free(real);
+      return (r == "/" ? "" : r) + tail;
+    }
+    const size_t slash = head.find_last_of('/');
+    if (slash == std::string::npos) return host;
+    tail = head.substr(slash) + tail;
+    head = head.substr(0, slash);
+  }
+}
+
+bool Inside(const std::string& path, const std::string& dir) {
+  return path == dir || (path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/');
+}
+
+// A segment's name as pack writes it: the base name, a dot, three or more digits.
+bool IsSegmentName(const std::string& name) {
+  if (name.size() < 8 || !SameText(name.substr(0, 5), "disk.")) return false;
+  for (size_t i = 5; i < name.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// The new set is built in a folder of its own beside the old one and moved
+// into place only when whole: a failed pack leaves the old set as it was.
+class StagingFolder {
+ public:
+  explicit StagingFolder(const std::string& hostDist) {
+    for (int attempt = 0;; ++attempt) {
+      host_ = hostDist + "/.zub-pack-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+      if (::mkdir(host_.c_str(), 0755) == 0) break;
+      if (errno != EEXIST || attempt > 100)
+        throw EDistError("cannot create directory " + host_ + ": " + std::strerror(errno));
+    }
+  }
+  ~StagingFolder() {
+    if (host_.empty()) return;
+    if (DIR* d = opendir(host_.c_str())) {
+      while (dirent* e = readdir(d))
+        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) unlink((host_ + "/" + e->d_name).c_str());
+      closedir(d);
+    }
+    rmdir(host_.c_str());
+  }
+  std::string Core() const { return CorePath(host_); }
+  // Moves the named files into dist, each replacing what stood under its name
+  // (a link is replaced, never written through).
+  void MoveInto(const std::string& hostDist, const std::vector<std::string>& names) {
+    for (const std::string& n : names)
+      if (::rename((host_ + "/" + n).c_str(), (hostDist + "/" + n).c_str()) != 0)
+        throw EDistError("cannot put " + hostDist + "/" + n + " in place: " + std::strerror(errno));
+  }
+
+ private:
+  std::string host_;
+};
 
 std::string FindSetupExe(const std::string& given) {
   FileSystem& fs = FileSys();
@@ -187,7 +314,7 @@ int64_t ParseSize(const std::string& text) {
 int64_t RoundToCluster(int64_t size) { return (size + kFloppyCluster - 1) / kFloppyCluster * kFloppyCluster; }
 
 void CopyFile(const std::string& from, const std::string& to) {
-  FileSystem& fs = FileSys();
+  FileSystem& fs = FileSys();  // only regular files are read
   std::unique_ptr<FileStream> in = fs.OpenRead(from, ShareMode::DenyWrite);
   std::unique_ptr<FileStream> out = fs.Create(to);
   out->CopyFrom(*in, in->Size());
@@ -214,27 +341,50 @@ int RunPack(const std::vector<std::string>& argv) {
   const bool quiet = a.Has("--quiet") || a.Has("-q");
 
   FileSystem& fs = FileSys();
-  const std::string payload = ExcludeTrailingBackslash(fs.ExpandFileName(CorePath(a.Positional[0])));
-  if (!fs.DirectoryExists(payload)) throw EUsage(a.Positional[0] + ": no such payload directory");
-  std::string scriptPath = a.Has("--script") ? fs.ExpandFileName(CorePath(a.Value("--script")))
-                                             : payload + "\\install.cfg";
-  if (!fs.FileExists(scriptPath))
+  const std::string payload = ArgumentPath(a.Positional[0], "payload");
+  if (fs.KindOf(payload) != FileKind::Directory) throw EUsage(a.Positional[0] + ": no such payload directory");
+  std::string hostDist;  // the -o folder; a one-file program is packed in a work folder of its own
+  if (!oneFile) {
+    hostDist = HostPath(ArgumentPath(a.Value("-o"), "-o"));
+    const std::string realPayload = ResolvedPath(HostPath(payload)), realDist = ResolvedPath(hostDist);
+    if (Inside(realDist, realPayload))
+      throw EUsage("-o " + a.Value("-o") + " lies inside the payload " + a.Positional[0] +
+                   ": the distribution would be packed into itself");
+    if (Inside(realPayload, realDist))
+      throw EUsage("the payload " + a.Positional[0] + " lies inside -o " + a.Value("-o") +
+                   ": give the distribution a folder of its own");
+  }
+  std::string scriptPath = a.Has("--script") ? ArgumentPath(a.Value("--script"), "--script") : payload + "\\install.cfg";
+  if (fs.KindOf(scriptPath) != FileKind::Regular)
     throw EUsage(a.Has("--script") ? a.Value("--script") + ": no such script"
                                    : std::string("no install.cfg in the payload; give --script FILE (the script is described in ") +
                                          kScriptReference + ")");
   const std::string setupExe = FindSetupExe(a.Value("--setup"));
   const std::string setupKind = SetupProgramKind(setupExe, HostPath(setupExe));
 
-  std::vector<PayloadFile> all;
-  std::vector<std::string> dirs;
-  Scan(payload, "", all, dirs);
+  PayloadScan scan;
+  std::set<std::pair<dev_t, ino_t>> walked;
+  {
+    struct stat st;
+    if (::stat(HostPath(payload).c_str(), &st) == 0) walked.insert({st.st_dev, st.st_ino});
+  }
+  Scan(HostPath(payload), "", "", scan, walked);
+  std::vector<std::string>& dirs = scan.Dirs;
   // The setup program and its script travel beside the segments, not inside them.
   std::vector<PayloadFile> files;
-  for (const PayloadFile& f : all) {
+  for (const PayloadFile& f : scan.Files) {
     if (f.RelDir.empty() && (SameText(f.Name, "install.cfg") || SameText(f.Name, "install.exe"))) continue;
     if (SameText(f.Path, scriptPath)) continue;
     files.push_back(f);
   }
+  if (!scan.BadNames.empty()) {
+    std::fprintf(stderr, "zub: names in the payload %s that the setup program cannot create:\n",
+                 HostPath(payload).c_str());
+    for (const std::string& b : scan.BadNames) std::fprintf(stderr, "  %s\n", b.c_str());
+    std::fprintf(stderr, "zub: nothing written\n");
+    return kExitBadData;
+  }
+  scan.LeftOut.Print("zub: warning: ", "entries left out");
 
   const std::vector<std::string> collisions = FlatNameCollisions(files);
   if (!collisions.empty()) {
@@ -258,7 +408,7 @@ int RunPack(const std::vector<std::string>& argv) {
       UninstallerToShip(LoadInstallScript(source, scriptPath).Settings, names.count(UpperCase(kUninstallerName)) != 0,
                         a.Value("--uninstaller"), setupExe, shipWarnings);
   if (!uninstaller.empty()) {
-    files.push_back({uninstaller, "", kUninstallerName});
+    files.push_back({uninstaller, "", kUninstallerName, fs.FileSize(uninstaller)});
     names.insert(UpperCase(kUninstallerName));
   }
   for (const std::string& w : shipWarnings) std::fprintf(stderr, "zub: warning: %s\n", w.c_str());
@@ -281,29 +431,23 @@ int RunPack(const std::vector<std::string>& argv) {
   // (made after the payload was scanned, in case it lies inside).
   std::unique_ptr<OneFileOutput> program;
   if (oneFile) program = std::make_unique<OneFileOutput>(a.Value("--one-file"), setupExe);
-  const std::string dist =
-      program ? program->WorkDir() : ExcludeTrailingBackslash(fs.ExpandFileName(CorePath(a.Value("-o"))));
+  const std::string dist = program ? program->WorkDir() : CorePath(hostDist);
 
-  // Directories that are created only as far as they are missing; an
-  // existing distribution's segments are replaced.
-  {
-    std::string p;
-    std::vector<std::string> parts;
-    std::string rest = dist;
-    size_t start = 0;
-    while (start <= rest.size()) {
-      size_t bs = rest.find('\\', start);
-      std::string part = rest.substr(start, bs == std::string::npos ? std::string::npos : bs - start);
-      if (!part.empty()) {
-        p += "\\" + part;
-        if (!fs.DirectoryExists(p) && !fs.MakeDirectory(p)) throw EDistError("cannot create directory " + HostPath(p));
-      }
-      if (bs == std::string::npos) break;
-      start = bs + 1;
+  // Directories that are created only as far as they are missing.
+  std::unique_ptr<StagingFolder> staging;
+  if (!program) {
+    struct stat st;
+    for (size_t slash = hostDist.find('/', 1);; slash = hostDist.find('/', slash + 1)) {
+      const std::string step = hostDist.substr(0, slash);
+      if (::stat(step.c_str(), &st) != 0 && (errno != ENOENT || ::mkdir(step.c_str(), 0755) != 0))
+        throw EDistError("cannot create directory " + step + ": " + std::strerror(errno));
+      if (slash == std::string::npos) break;
     }
+    if (::stat(hostDist.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+      throw EDistError(hostDist + " is " + FileKindText(KindOfMode(st.st_mode)) + ", not a directory");
+    staging = std::make_unique<StagingFolder>(hostDist);
   }
-  for (const FindEntry& e : fs.Enumerate(dist + "\\disk.*"))
-    if (!(e.Attributes & faDirectory)) fs.Delete(dist + "\\" + e.Name);
+  const std::string stage = staging ? staging->Core() : dist;
 
   Progress progress(quiet);
   std::vector<TSegSetArchive> archives;
@@ -316,15 +460,15 @@ int RunPack(const std::vector<std::string>& argv) {
       // written reach the archive's TotalSize, so an empty file after the last
       // byte would never be written.
       for (const PayloadFile& f : files)
-        if (f.RelDir == rel && fs.FileSize(f.Path) == 0) members.push_back(&f);
+        if (f.RelDir == rel && f.Size == 0) members.push_back(&f);
       for (const PayloadFile& f : files)
-        if (f.RelDir == rel && fs.FileSize(f.Path) != 0) members.push_back(&f);
+        if (f.RelDir == rel && f.Size != 0) members.push_back(&f);
       if (members.empty()) continue;
       // The setup program reads a template and a scan record into an 8192-byte buffer.
       if (rel.size() + 4 > 8191) throw EDistError("payload directory name too long for a template: " + rel);
       TSegSetArchive arc;
       arc.Template = rel.empty() ? "*.*" : rel + "\\*.*";
-      arc.ArchiveFile = dist + "\\zub-archive-" + std::to_string(archives.size()) + ".tmp";
+      arc.ArchiveFile = stage + "\\archive-" + std::to_string(archives.size()) + ".tmp";
       temps.push_back(arc.ArchiveFile);
       {
         std::unique_ptr<FileStream> out = fs.Create(arc.ArchiveFile);
@@ -333,7 +477,8 @@ int RunPack(const std::vector<std::string>& argv) {
         writer.ScratchFile = arc.ArchiveFile + ".coded";
         temps.push_back(writer.ScratchFile);
         for (const PayloadFile* f : members) {
-          progress.Show("packing " + std::to_string(++done) + "/" + std::to_string(files.size()) + " " + f->Name);
+          progress.Show("packing " + std::to_string(++done) + "/" + std::to_string(files.size()) + " " +
+                        Printable(f->Name));
           TArcMemberDef def;
           def.Name = f->Name;
           def.Method = method;
@@ -379,11 +524,12 @@ int RunPack(const std::vector<std::string>& argv) {
       throw EDistError("more than " + std::to_string(kMaxSegments) +
                        " segments, which the setup program does not read: choose a larger --disk-size");
     progress.Show("writing segments");
-    std::vector<std::string> written = WriteSegmentSet(dist, "disk", archives, layout);
+    std::vector<std::string> written = WriteSegmentSet(stage, "disk", archives, layout);
     progress.Clear();
-    CopyFile(setupExe, dist + "\\install.exe");
-    if (!SameText(scriptPath, dist + "\\install.cfg")) CopyFile(scriptPath, dist + "\\install.cfg");
+    CopyFile(setupExe, stage + "\\install.exe");
+    CopyFile(scriptPath, stage + "\\install.cfg");
     for (const std::string& t : temps) fs.Delete(t);
+    temps.clear();
     if (program) {
       progress.Show("writing " + HostPath(program->Path()));
       const int64_t size = program->Bind(written);
@@ -392,7 +538,24 @@ int RunPack(const std::vector<std::string>& argv) {
         std::printf("%s: %zu files in %zu archives, %zu segment%s in one program of %" PRId64 " bytes\n",
                     HostPath(program->Path()).c_str(), files.size(), archives.size(), written.size(),
                     written.size() == 1 ? "" : "s", size);
-    } else if (!quiet) {
+    } else {
+      std::vector<std::string> made = {"install.exe", "install.cfg"};
+      std::set<std::string> segmentNames;
+      for (const std::string& w : written) {
+        made.push_back(ExtractFileName(w));
+        segmentNames.insert(UpperCase(ExtractFileName(w)));
+      }
+      staging->MoveInto(hostDist, made);
+      // Segments of an earlier set beyond the new one's last would be taken for its continuation.
+      if (DIR* d = opendir(hostDist.c_str())) {
+        std::vector<std::string> stale;
+        while (dirent* e = readdir(d))
+          if (IsSegmentName(e->d_name) && !segmentNames.count(UpperCase(e->d_name))) stale.push_back(e->d_name);
+        closedir(d);
+        for (const std::string& n : stale) unlink((hostDist + "/" + n).c_str());
+      }
+    }
+    if (!program && !quiet) {
       std::printf("%s: %zu files in %zu archives, %zu segment%s (%" PRId64 " bytes of stream)\n",
                   HostPath(dist).c_str(), files.size(), archives.size(), written.size(),
                   written.size() == 1 ? "" : "s", total);

@@ -752,6 +752,110 @@ TEST_F(ZubTest, ExtractFollowsNoLinkInsideTheTargetAndSparesTheDistribution) {
   }
 }
 
+// pack replaces exactly the files it writes, through no link, and refuses
+// what would pack the distribution into itself or write where it was not told.
+TEST_F(ZubTest, PackTouchesOnlyTheFilesOfTheSet) {
+  const fs::path payload = MakePayload(1000);
+  const fs::path dist = root_ / "dist", outside = root_ / "outside";
+  Spit(outside / "victim", "victim");
+  // The user's own files beside an old set of more segments than the new one.
+  const std::map<std::string, std::string> own = {
+      {"disk.img", "image"}, {"DISK.BAK", "backup"}, {"Disk.notes.txt", "notes"}, {"disk.01", "two digits"}};
+  for (const auto& f : own) Spit(dist / f.first, f.second);
+  Spit(dist / "disk.007", "a segment of an older, longer set");
+  fs::create_symlink(outside / "victim", dist / "install.cfg");
+  fs::create_symlink(outside / "victim", dist / "disk.001");
+  Result p = Pack(payload, dist);
+  ASSERT_EQ(p.Exit, 0) << p.Err;
+  for (const auto& f : own) EXPECT_EQ(Slurp(dist / f.first), f.second) << f.first;
+  EXPECT_FALSE(fs::exists(dist / "disk.007"));
+  EXPECT_FALSE(fs::is_symlink(dist / "install.cfg"));
+  EXPECT_EQ(Slurp(dist / "install.cfg"), kScript);
+  EXPECT_EQ(Slurp(outside / "victim"), "victim");
+  EXPECT_EQ(Zub("test " + Quote(dist.string()) + " -q").Exit, 0);
+  for (auto& e : fs::directory_iterator(dist))
+    EXPECT_EQ(e.path().filename().string().rfind(".zub", 0), std::string::npos) << e.path();
+
+  // A pack that fails once it has begun leaves the old set whole.
+  const std::map<std::string, std::string> before = Tree(dist);
+  Spit(payload / "noise.bin", Random(600000, 12));
+  Result tooMany = Pack(payload, dist, "--disk-size 512");
+  EXPECT_EQ(tooMany.Exit, 1) << tooMany.Err;
+  EXPECT_EQ(Tree(dist), before);
+  for (auto& e : fs::directory_iterator(dist))
+    EXPECT_EQ(e.path().filename().string().rfind(".zub", 0), std::string::npos) << e.path();
+
+  struct Refusal {
+    std::string output;
+    std::string message;
+  };
+  const std::vector<Refusal> refusals = {
+      {(payload / "dist").string(), "lies inside the payload"},
+      {payload.string(), "lies inside the payload"},
+      {root_.string(), "the payload " + payload.string() + " lies inside -o"},
+      {"C:\\x\\cd", "a backslash in a path"},
+      {"C:/x", "a drive letter"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.output);
+    const std::map<std::string, std::string> payloadBefore = Tree(payload);
+    Result x = Pack(payload, r.output);
+    EXPECT_EQ(x.Exit, 2);
+    EXPECT_NE(x.Err.find(r.message), std::string::npos) << x.Err;
+    EXPECT_EQ(Tree(payload), payloadBefore);
+  }
+  EXPECT_FALSE(fs::exists("/C:"));
+}
+
+// Links, FIFOs and names in the payload: every entry that is not packed is
+// named, a link loop ends, names are stored in the setup program's code page,
+// and names it cannot create stop the pack.
+TEST_F(ZubTest, PackWarnsForWhatItLeavesOutAndRefusesNamesWindowsCannotCreate) {
+  const fs::path payload = MakePayload(1000);
+  fs::create_symlink("..", payload / "docs" / "loop");
+  fs::create_symlink(root_ / "nothing", payload / "dangling.txt");
+  ASSERT_EQ(mkfifo((payload / "pipe").c_str(), 0644), 0);
+  Spit(payload / "caf\xc3\xa9\xe2\x82\xac.txt", "accents");
+  const fs::path dist = root_ / "dist";
+  Result p = Pack(payload, dist);
+  ASSERT_EQ(p.Exit, 0) << p.Err;
+  for (const char* m : {"left out: docs/loop: a link to a directory already packed",
+                        "left out: dangling.txt: a link to nothing", "left out: pipe: a FIFO, not a file"})
+    EXPECT_NE(p.Err.find(m), std::string::npos) << m << "\n" << p.Err;
+  Result l = Zub("list " + Quote(dist.string()) + " --json");
+  EXPECT_NE(l.Out.find("\"name\": \"caf\\u00e9\\u20ac.txt\""), std::string::npos) << l.Out;
+  fs::path out = root_ / "out";
+  ASSERT_EQ(Zub("extract " + Quote(dist.string()) + " -d " + Quote(out.string()) + " -q --templates").Exit, 0);
+  EXPECT_EQ(Slurp(out / "caf\xc3\xa9\xe2\x82\xac.txt"), "accents");
+  EXPECT_FALSE(fs::exists(out / "docs" / "loop"));
+
+  struct BadName {
+    std::string name;
+    std::string reason;
+  };
+  const std::vector<BadName> bad = {
+      {"x\\y.txt", "the character \\ in the name"},
+      {"x:y.txt", "the character : in the name"},
+      {"bell\a.txt", "bell\\x07.txt: a control character"},
+      {"snow\xe2\x98\x83.txt", "code page (Windows-1252) does not hold"},
+      {"not-utf8-\xff.txt", "code page (Windows-1252) does not hold"},
+      {"con.txt", "CON"},
+      {"trailing.", "dot"},
+  };
+  for (const BadName& b : bad) {
+    SCOPED_TRACE(b.name);
+    const fs::path one = root_ / "bad";
+    fs::remove_all(one);
+    Spit(one / "install.cfg", "[Setup - Main]\r\nInstall Dir=X\r\n[Directories]\r\n1=<INSTALLDIR>~\r\n");
+    Spit(one / "sub" / b.name, "x");
+    Result x = Pack(one, root_ / "baddist");
+    EXPECT_EQ(x.Exit, 1);
+    EXPECT_NE(x.Err.find(b.reason), std::string::npos) << x.Err;
+    EXPECT_NE(x.Err.find("nothing written"), std::string::npos) << x.Err;
+    EXPECT_FALSE(fs::exists(root_ / "baddist" / "disk.001"));
+  }
+}
+
 // Members and scan lists that the setup program could not expand are failures of `zub test`.
 TEST_F(ZubTest, TestReportsWhatTheSetupProgramCannotExpand) {
   using namespace zub;
