@@ -856,6 +856,78 @@ TEST_F(ZubTest, PackWarnsForWhatItLeavesOutAndRefusesNamesWindowsCannotCreate) {
   }
 }
 
+// A coded member whose declared size its data does not decode to is damage,
+// whatever its sum says, and so is a file that is no archive or distribution.
+TEST_F(ZubTest, DamagedSizesAndNonDistributionsFail) {
+  using namespace zub;
+  struct SizeCase {
+    TCompressionMethod method;
+    int32_t change;  // added to the declared size
+    const char* says;
+  };
+  const std::vector<SizeCase> cases = {
+      {coLZH5, 1000000, "its coded data ends before the declared size"},
+      {coLZH, 1000000, "its coded data ends before the declared size"},
+      {coRLE, 1000000, "decodes to 5000 bytes, not the declared 1005000"},
+      {coLZH5, -1, "problem"},
+      {coRLE, -3, "problem"},
+  };
+  const std::string content = Compressible(5000, 21);
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.method) + " " + std::to_string(c.change));
+    MemoryStream coded;
+    TMemberHeader header;
+    {
+      TArcWriter w(coded);
+      TArcMemberDef def;
+      def.Name = "sized.txt";
+      def.Method = c.method;
+      w.AddBytes(def, content);
+      header = w.LastHeader();
+    }
+    ASSERT_EQ(header.Method, c.method);
+    const std::vector<uint8_t>& bytes = coded.Data();
+    const std::string stored(bytes.end() - header.CompressedSize, bytes.end());
+    header.ExpandedSize += c.change;
+    const fs::path arc = root_ / "damaged.arc";
+    {
+      std::unique_ptr<FileStream> out = NativeFileSys().Create(CorePath(arc.string()));
+      TArcWriter w(*out);
+      w.AddRaw(header, "sized.txt", stored);
+      w.Finish();
+    }
+    Result t = Zub("test " + Quote(arc.string()) + " -q");
+    EXPECT_EQ(t.Exit, 1) << t.Err;
+    EXPECT_NE(t.Err.find("member sized.txt: "), std::string::npos) << t.Err;
+    EXPECT_NE(t.Err.find(c.says), std::string::npos) << t.Err;
+    const fs::path out = root_ / "out";
+    fs::remove_all(out);
+    Result x = Zub("extract " + Quote(arc.string()) + " -d " + Quote(out.string()) + " -q");
+    EXPECT_EQ(x.Exit, 1);
+    EXPECT_FALSE(fs::exists(out / "sized.txt"));
+  }
+
+  Spit(root_ / "twenty.bin", "twenty bytes of text");
+  fs::create_directories(root_ / "empty");
+  ASSERT_EQ(mkfifo((root_ / "fifo").c_str(), 0644), 0);
+  const std::vector<std::pair<std::string, std::string>> none = {
+      {(root_ / "twenty.bin").string(), "is neither a distribution nor a compressed file"},
+      {"/dev/null", "is a device"},
+      {(root_ / "empty").string(), "is not a distribution: it holds no disk.001"},
+      {(root_ / "fifo").string(), "is a FIFO"},
+      {(root_ / "missing").string(), "No such file or directory"},
+  };
+  for (const auto& n : none) {
+    SCOPED_TRACE(n.first);
+    for (const char* command : {"test -q", "list"}) {
+      Result r = Zub(std::string(command) + " " + Quote(n.first));
+      EXPECT_EQ(r.Exit, 1) << command;
+      EXPECT_NE(r.Err.find(n.second), std::string::npos) << r.Err;
+      EXPECT_EQ(r.Out.find("all good"), std::string::npos) << r.Out;
+    }
+  }
+}
+
 // Members and scan lists that the setup program could not expand are failures of `zub test`.
 TEST_F(ZubTest, TestReportsWhatTheSetupProgramCannotExpand) {
   using namespace zub;
