@@ -164,7 +164,10 @@ int64_t ProgramImageEnd(Stream& file) {
   if (magic != 0x10B && magic != 0x20B) return -1;
 
   const std::string cut = "the setup program at its start is cut short";
-  int64_t end = GetLE32(optional + 60);  // SizeOfHeaders
+  // The headers end where they say, but never before the section table does,
+  // whatever a damaged SizeOfHeaders claims: no stored file may lie in them.
+  const int64_t tableEnd = peAt + 24 + optionalSize + static_cast<int64_t>(sections) * 40;
+  int64_t end = std::max<int64_t>(GetLE32(optional + 60), tableEnd);  // SizeOfHeaders
   std::vector<uint8_t> table(sections * 40);
   if (ReadAt(file, peAt + 24 + optionalSize, table.data(), static_cast<int32_t>(table.size())) <
       static_cast<int32_t>(table.size()))

@@ -130,6 +130,20 @@ TEST(OneFileProgram, DamageIsRefusedWithTheReason) {
          return retrailer(g, dir, f);
        },
        "points outside the file"},
+      {"a file in the headers of a program whose headers claim no size",
+       [&](const std::string& g, const OneFileDirectory& dir) {
+         std::string b = g;
+         uint8_t* p = reinterpret_cast<uint8_t*>(&b[0]);
+         const uint32_t peAt = GetLE32(p + 0x3C);
+         const uint16_t sections = GetLE16(p + peAt + 6);
+         const uint16_t optionalSize = GetLE16(p + peAt + 20);
+         PutLE32(p + peAt + 24 + 60, 0);  // SizeOfHeaders
+         for (uint16_t i = 0; i < sections; ++i) PutLE32(p + peAt + 24 + optionalSize + i * 40 + 16, 0);
+         auto f = Files(dir);
+         f[0].Offset = peAt + 24;
+         return retrailer(b, dir, f);
+       },
+       "points outside the file"},
       {"a size that wraps around",
        [&](const std::string& g, const OneFileDirectory& dir) {
          auto f = Files(dir);
