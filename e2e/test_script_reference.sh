@@ -20,7 +20,6 @@ mkdir -p "$P/doc" "$P/samples"
 example install.cfg >"$P/install.cfg"
 [ -s "$P/install.cfg" ] || { fail "the page holds the example script"; finish; }
 cp "$ZUB_WIN_BUILD/demo/demo.exe" "$P/notes.exe"
-cp "$ZUB_WIN_BUILD/demo/uninstaller.exe" "$P/uninstaller.exe"
 python3 "$ZUB_ROOT/demo/make_logo.py" "$P/logo.bmp"
 printf 'Zub Notes licence\r\nUse it as you like.\r\n' >"$P/license.txt"
 printf 'Zub Notes read me\r\n' >"$P/readme.txt"
@@ -44,13 +43,15 @@ expect_eq "exit code" 0 "$STATUS"
 # The page's example proposes "Zub Notes" in the Program Files folder, which the shell names.
 D="$ZUB_PROGRAM_FILES\\Zub Notes"
 IDIR=$(zub_host "$D")
-for f in notes.exe uninstaller.exe readme.txt license.txt doc/manual.html doc/tips.html samples/first-note.txt; do
+for f in notes.exe readme.txt license.txt doc/manual.html doc/tips.html samples/first-note.txt; do
   to=${f/doc\//Doc/}
   to=${to/samples\//Samples/}
   dst=$(zub_find_ci "$IDIR" "$to")
   if [ -z "$dst" ]; then fail "$to installed"; continue; fi
   check "$to has the payload's bytes" cmp -s "$P/$f" "$dst"
 done
+# The payload has no uninstaller.exe: zub pack added the project's own.
+check "uninstaller.exe is the project's own" cmp -s "$ZUB_WIN_BUILD/setup/uninstaller.exe" "$(zub_find_ci "$IDIR" uninstaller.exe)"
 for f in install.exe install.cfg uninstall.cfg; do check "$f in the install directory" test -n "$(zub_find_ci "$IDIR" $f)"; done
 
 # The links, in the folders the shell names.

@@ -82,7 +82,7 @@ check "PATH: the environment is as it was" test "$(pathNow)" = "$before"
 check "PATH: AUTOEXEC.BAT has the line" grep -q '^PATH %PATH%;C:' <(tr -d '\r' <"$(zub_find_ci "$ZUB_PREFIX/drive_c" autoexec.bat)")
 check "PATH: files installed" cmp -s "$T/payload/notes.txt" "$IDIR/notes.txt"
 # Every section, and no [Uninstall - Environment] for the entry it did not add.
-expect_eq "PATH: the uninstall information is complete" "[Program] [UNINS] [Registry]" \
+expect_eq "PATH: the uninstall information is complete" "[Program] [UNINS] [Registry] [Uninstall - Created] [Uninstall - INI] [Uninstall - INI Files] [Uninstall - Registry] [Uninstall - Registry Keys] [Uninstall - AUTOEXEC]" \
   "$(tr -d '\r' <"$IDIR/uninstall.cfg" | grep '^\[' | paste -sd ' ')"
 check "PATH: work folder empty" work_folder_empty
 finish
