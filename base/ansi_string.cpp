@@ -38,6 +38,12 @@ bool StartsText(const std::string& prefix, const std::string& text) {
   return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
 }
 
+bool OptionValue(const std::string& arg, const std::string& name, std::string& value) {
+  if (!StartsText(name + "=", arg)) return false;
+  value = arg.substr(name.size() + 1);
+  return true;
+}
+
 bool EndsText(const std::string& suffix, const std::string& text) {
   return text.size() >= suffix.size() && SameText(text.substr(text.size() - suffix.size()), suffix);
 }
@@ -91,10 +97,6 @@ std::string StringReplaceAllText(std::string text, const std::string& from, cons
   result.append(text, p, std::string::npos);
   return result;
 }
-
-}  // namespace zub
-
-namespace zub {
 
 namespace {
 

@@ -13,6 +13,9 @@ bool SameText(const std::string& a, const std::string& b);
 int CompareText(const std::string& a, const std::string& b);
 bool StartsText(const std::string& prefix, const std::string& text);
 bool EndsText(const std::string& suffix, const std::string& text);
+// A command-line argument "name=value" (name in any letter case): true, with
+// value set to what follows the "=".
+bool OptionValue(const std::string& arg, const std::string& name, std::string& value);
 // Position (from 1) of the first occurrence of what in text, 0 when there is none.
 size_t Pos(const std::string& what, const std::string& text);
 // Position (from 1) of what in text under ASCII case folding, 0 when there is none.

@@ -37,13 +37,6 @@ std::vector<Token> Tokens(const std::string& text) {
   return tokens;
 }
 
-bool OptionValue(const std::string& arg, const char* name, std::string& value) {
-  const std::string prefix = std::string(name) + "=";
-  if (arg.size() < prefix.size() || !SameText(arg.substr(0, prefix.size()), prefix)) return false;
-  value = arg.substr(prefix.size());
-  return true;
-}
-
 // Takes a known option into c; false for an argument that is no option.
 bool TakeOption(const std::string& arg, UninstallCommandLine& c) {
   if (arg.empty() || arg[0] != '/') return false;

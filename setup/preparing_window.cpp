@@ -6,6 +6,7 @@
 #include "base/exceptions.h"
 #include "base/file_system.h"
 #include "base/path.h"
+#include "setup/framed_gauge.h"
 #include "setup/main_screen.h"
 #include "setup/resources.h"
 #include "ui/application.h"
@@ -34,26 +35,10 @@ PreparingWindow::PreparingWindow(MainScreen& mainScreen) : main_(mainScreen) {
   animation.SetImage(PreparingAnimation());
   animation.SetAnimate(true);
 
-  gaugeFrame.SetBounds(44, 64, 325, 23);
-  gaugeFrame.SetBorderStyle(TBorderStyle::Single);
-  gaugeFrame.SetBevelOuter(TBevelCut::None);
-  gaugeFrame.SetBevelInner(TBevelCut::None);
-  gauge.SetBounds(0, 0, 325, 23);
-  gauge.SetBorderStyle(TBorderStyle::None);
-  gauge.SetForeColor(clHighlight);
-  gauge.SetBackColor(clBtnFace);
-  gauge.SetProgress(0);
+  LayOutFramedGauge(gaugeFrame, gauge, 44, 64, 325);
 
-  GradientCaption caption;
+  GradientCaption caption;  // the navy-to-blue title bar with the name in bold
   caption.Enabled = true;
-  caption.ActiveStart = clNavy;
-  caption.ActiveEnd = clBlue;
-  caption.ActiveText = clWhite;
-  caption.InactiveStart = clGray;
-  caption.InactiveEnd = clSilver;
-  caption.InactiveText = clSilver;
-  caption.Steps = 64;
-  caption.AppNameBold = true;
   SetCaptionPainter(caption);
 
   // No prompt for a directory before each segment: SegmentBefore asks for a

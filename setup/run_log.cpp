@@ -1,14 +1,12 @@
 #include "setup/run_log.h"
 
-#include <exception>
-#include <memory>
-
 #include "base/ansi_string.h"
 #include "base/file_system.h"
 #include "base/path.h"
-#include "base/stream.h"
+#include "script/profile_reader.h"
 #include "setup/main_screen.h"
 #include "setup/wizard.h"
+#include "win/autoexec.h"
 
 namespace zub {
 
@@ -56,26 +54,21 @@ namespace {
 void LogUninstallRecords(const std::string& destination, RunLog& log) {
   std::string path = IncludeTrailingBackslash(destination) + "uninstall.cfg";
   if (!FileSys().FileExists(path)) return;
-  try {
-    std::unique_ptr<FileStream> in = FileSys().OpenRead(path, ShareMode::DenyNone);
-    std::string text(static_cast<size_t>(in->Size()), '\0');
-    if (!text.empty()) in->Read(&text[0], static_cast<int32_t>(text.size()));
-    std::string section;
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = text.find_first_of("\r\n", start);
-      if (end == std::string::npos) end = text.size();
-      std::string line = Trim(text.substr(start, end - start));
-      start = end + 1;
-      if (line.empty()) continue;
-      if (line[0] == '[') {
-        section = line;
-        continue;
-      }
-      log.Line("written " + section + " " + line);
-    }
-  } catch (const std::exception&) {
+  // The install run never leaves the file empty: empty means unreadable.
+  const std::string text = ReadWholeFile(path);
+  if (text.empty()) {
     log.Line("uninstall.cfg could not be read back");
+    return;
+  }
+  std::string section;
+  for (const std::string& raw : SplitTextLines(text)) {
+    const std::string line = Trim(raw);
+    if (line.empty()) continue;
+    if (line[0] == '[') {
+      section = line;
+      continue;
+    }
+    log.Line("written " + section + " " + line);
   }
 }
 

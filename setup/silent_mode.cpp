@@ -15,17 +15,6 @@
 
 namespace zub {
 
-namespace {
-
-bool OptionValue(const std::string& arg, const char* name, std::string& value) {
-  std::string prefix = std::string(name) + "=";
-  if (arg.size() < prefix.size() || !SameText(arg.substr(0, prefix.size()), prefix)) return false;
-  value = arg.substr(prefix.size());
-  return true;
-}
-
-}  // namespace
-
 std::string UnknownOptionMessage(const std::string& option) {
   return "Unknown option " + option +
          " (known options: /SILENT, /ANSWERS=file, /LOG=file, /?; the source directory is given without \"/\")";

@@ -1,5 +1,6 @@
 #include "setup/uninstall_window.h"
 
+#include "setup/framed_gauge.h"
 #include "setup/resources.h"
 #include "ui/application.h"
 
@@ -28,15 +29,7 @@ UninstallWindow::UninstallWindow(const std::string& title) {
   itemLabel.SetAutoSize(false);
   itemLabel.SetBounds(52, 50, 360, 16);
 
-  gaugeFrame.SetBounds(52, 78, 360, 23);
-  gaugeFrame.SetBorderStyle(TBorderStyle::Single);
-  gaugeFrame.SetBevelOuter(TBevelCut::None);
-  gaugeFrame.SetBevelInner(TBevelCut::None);
-  gauge.SetBounds(0, 0, 360, 23);
-  gauge.SetBorderStyle(TBorderStyle::None);
-  gauge.SetForeColor(clHighlight);
-  gauge.SetBackColor(clBtnFace);
-  gauge.SetProgress(0);
+  LayOutFramedGauge(gaugeFrame, gauge, 52, 78, 360);
 
   // The same title bar as the setup program's preparing window.
   GradientCaption caption;
