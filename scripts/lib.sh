@@ -155,7 +155,7 @@ zub_start_xvfb() {
 # Runs every DIR/test_*.sh whose name contains PATTERN (all when empty), JOBS
 # at a time, each as `bash TEST OUT/NAME` with its output in OUT/NAME.txt, and
 # reports each as it ends. A test's own directory OUT/NAME is removed once it
-# passed unless --keep-passed. Fails when a test fails or when no test matches:
+# passed; --keep-passed keeps all of it but its Wine prefixes. Fails when a test fails or when no test matches:
 # a tier that ran nothing has tested nothing. Each test runs in a process
 # group of its own, stopped with the tier.
 zub_run_tests() {
@@ -211,8 +211,16 @@ zub_reap_test() {
   ZUB_REAPED=$name
   if [ "$rc" = 0 ]; then
     echo "PASS $name ($((SECONDS - ZUB_TEST_T0[$pid])) s)"
-    # Payloads and prefixes are large; the output stays.
-    [ "$keep" = --keep-passed ] || rm -rf "${out:?}/$name"
+    if [ "$keep" = --keep-passed ]; then
+      # What a passed test shows (logs, screenshots) stays; its Wine prefixes,
+      # about 600 MB each, go, so that repeated runs do not fill the disk.
+      local prefixes=()
+      mapfile -d '' prefixes < <(find "${out:?}/$name" -name system.reg -printf '%h\0')
+      [ ${#prefixes[@]} = 0 ] || rm -rf "${prefixes[@]}"
+    else
+      # Payloads and prefixes are large; the output stays.
+      rm -rf "${out:?}/$name"
+    fi
     return 0
   fi
   echo "FAIL $name ($((SECONDS - ZUB_TEST_T0[$pid])) s, exit code $rc), output in $out/$name.txt:"
