@@ -107,9 +107,14 @@ SilentAnswers ParseAnswers(ProfileFile& file) {
 }
 
 SilentAnswers LoadAnswers(const std::string& path) {
-  if (!FileSys().FileExists(path)) throw EAnswersError("Cannot open answers file " + path);
-  std::unique_ptr<ProfileFile> file = ProfileReaderSource().Open(path);
-  return ParseAnswers(*file);
+  std::string text;
+  try {
+    if (!ReadFileBytes(path, text)) throw EAnswersError("Cannot open answers file " + path);
+  } catch (const EFileTooLarge& e) {
+    throw EAnswersError("The answers file " + path + " is " + e.Message());
+  }
+  ProfileReader file(text);
+  return ParseAnswers(file);
 }
 
 bool AnswerNamesShortcut(const std::vector<std::string>& names, const std::string& shortcut) {

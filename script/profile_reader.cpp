@@ -215,20 +215,38 @@ std::vector<std::string> ProfileReader::ReadSectionLines(const std::string& sect
   return lines;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::string content;
+bool ReadFileBytes(const std::string& path, std::string& text, uint64_t maxBytes) {
+  text.clear();
+  std::unique_ptr<FileStream> file;
   try {
-    auto file = FileSys().OpenRead(path, ShareMode::DenyNone);
-    char buffer[65536];
-    for (;;) {
-      int32_t n = file->Read(buffer, sizeof buffer);
-      if (n <= 0) break;
-      content.append(buffer, static_cast<size_t>(n));
-    }
+    file = FileSys().OpenRead(path, ShareMode::DenyNone);
   } catch (const std::exception&) {
-    content.clear();
+    return false;
   }
-  return content;
+  char buffer[65536];
+  for (;;) {
+    int32_t n = 0;
+    try {
+      n = file->Read(buffer, sizeof buffer);
+    } catch (const std::exception&) {
+      text.clear();
+      return false;
+    }
+    if (n <= 0) break;
+    if (static_cast<uint64_t>(n) > maxBytes - text.size()) {
+      text.clear();
+      throw EFileTooLarge("larger than " + std::to_string(maxBytes / 1024) +
+                          " KB, the most a file of this kind may hold (it is read whole)");
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+std::string ReadWholeFile(const std::string& path, uint64_t maxBytes) {
+  std::string text;
+  ReadFileBytes(path, text, maxBytes);
+  return text;
 }
 
 std::unique_ptr<ProfileFile> ProfileReaderSource::Open(const std::string& path) {

@@ -3,11 +3,13 @@
 // it is opened, through the file-system seam.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "script/profile_source.h"
 
 namespace zub {
@@ -58,11 +60,27 @@ class ProfileReader : public ProfileFile {
   std::unordered_map<std::string, size_t> sectionIndex_;
 };
 
-// The bytes of the file at path (a core path), read through FileSys(); empty
-// when it is missing or cannot be read.
-std::string ReadWholeFile(const std::string& path);
+// Profile files (install scripts, answers files) are read whole and parsed in
+// memory, which takes many times the file's size. The Windows of the setup
+// program's time read no more than 64 KB of one; a larger file than this is
+// refused, so that no file can make a reader run out of memory.
+constexpr uint64_t kMaxProfileBytes = 256 * 1024;
+
+// A file larger than what reads it takes. The message says so without the
+// file's name, which the caller puts in front.
+ZUB_DECLARE_EXCEPTION(EFileTooLarge, Exception);
+
+// Reads the bytes of the file at path (a core path) through FileSys() into
+// text; false, with text empty, when it is missing, is no regular file or
+// cannot be read. A file of more than maxBytes throws EFileTooLarge.
+bool ReadFileBytes(const std::string& path, std::string& text, uint64_t maxBytes = kMaxProfileBytes);
+
+// The same, empty when the file cannot be read: the Windows profile functions
+// read a missing file as an empty one.
+std::string ReadWholeFile(const std::string& path, uint64_t maxBytes = kMaxProfileBytes);
 
 // Opens files through FileSys() (core paths; host paths on POSIX are mapped by the seam).
+// A file over kMaxProfileBytes throws EFileTooLarge.
 class ProfileReaderSource : public ProfileSource {
  public:
   std::unique_ptr<ProfileFile> Open(const std::string& path) override;

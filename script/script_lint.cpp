@@ -88,10 +88,32 @@ const std::map<std::string, std::string> kSectionGuesses = {
 
 class Linter {
  public:
-  Linter(const std::string& content, std::vector<ScriptFinding>& out) : file_(content), out_(out) {}
+  Linter(const std::string& content, ScriptFindings& out) : file_(content), out_(out) {}
+
+  // Puts the kept findings into the result, in line order (those of one line
+  // in the order they were found).
+  void Finish() {
+    std::sort_heap(kept_.begin(), kept_.end(), Earlier);
+    out_.Listed.clear();
+    for (Kept& k : kept_) out_.Listed.push_back(std::move(k.Finding));
+    kept_.clear();
+  }
 
  protected:
-  void Add(int line, FindingLevel level, const std::string& text) { out_.push_back({line, level, text}); }
+  // Counts every finding and keeps the earliest kListed in a heap whose top
+  // is the latest of them.
+  void Add(int line, FindingLevel level, const std::string& text) {
+    ++(level == FindingLevel::Error ? out_.Errors : level == FindingLevel::Warning ? out_.Warnings : out_.Notes);
+    Kept k{{line, level, std::string()}, found_++};
+    if (kept_.size() == ScriptFindings::kListed) {
+      if (!Earlier(k, kept_.front())) return;
+      std::pop_heap(kept_.begin(), kept_.end(), Earlier);
+      kept_.pop_back();
+    }
+    k.Finding.Text = text;
+    kept_.push_back(std::move(k));
+    std::push_heap(kept_.begin(), kept_.end(), Earlier);
+  }
   void Warn(int line, const std::string& text) { Add(line, FindingLevel::Warning, text); }
   void Note(int line, const std::string& text) { Add(line, FindingLevel::Note, text); }
   void Error(int line, const std::string& text) { Add(line, FindingLevel::Error, text); }
@@ -157,7 +179,19 @@ class Linter {
   static std::string EntryText(const Entry& e) { return e.HasValue ? e.Name + "=" + e.Value : e.Name; }
 
   ProfileReader file_;
-  std::vector<ScriptFinding>& out_;
+
+ private:
+  struct Kept {
+    ScriptFinding Finding;
+    size_t Order;
+  };
+  static bool Earlier(const Kept& a, const Kept& b) {
+    return a.Finding.Line != b.Finding.Line ? a.Finding.Line < b.Finding.Line : a.Order < b.Order;
+  }
+
+  ScriptFindings& out_;
+  std::vector<Kept> kept_;
+  size_t found_ = 0;
 };
 
 const std::string& NoHint(const std::string&) {
@@ -173,7 +207,7 @@ const std::string& AnswersInInstallScript(const std::string& name) {
 
 class ScriptLinter : public Linter {
  public:
-  ScriptLinter(const std::string& content, const PayloadNames* payload, std::vector<ScriptFinding>& out)
+  ScriptLinter(const std::string& content, const PayloadNames* payload, ScriptFindings& out)
       : Linter(content, out), payload_(payload) {
     script_ = ReadInstallScript(file_);
     destination_ = ProposedDestination(script_.Settings, paths_);
@@ -795,17 +829,24 @@ std::string NearestName(const std::string& name, const std::vector<std::string>&
   return best;
 }
 
-std::vector<ScriptFinding> LintInstallScript(const std::string& content, const PayloadNames* payload) {
-  std::vector<ScriptFinding> out;
-  ScriptLinter(content, payload, out).Run();
-  std::stable_sort(out.begin(), out.end(), [](const ScriptFinding& a, const ScriptFinding& b) { return a.Line < b.Line; });
+std::string ScriptFindings::Summary() const {
+  auto part = [](size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+  return part(Errors, "error") + ", " + part(Warnings, "warning") + ", " + part(Notes, "note");
+}
+
+ScriptFindings LintInstallScript(const std::string& content, const PayloadNames* payload) {
+  ScriptFindings out;
+  ScriptLinter linter(content, payload, out);
+  linter.Run();
+  linter.Finish();
   return out;
 }
 
-std::vector<ScriptFinding> LintAnswersFile(const std::string& content) {
-  std::vector<ScriptFinding> out;
-  AnswersLinter(content, out).Run();
-  std::stable_sort(out.begin(), out.end(), [](const ScriptFinding& a, const ScriptFinding& b) { return a.Line < b.Line; });
+ScriptFindings LintAnswersFile(const std::string& content) {
+  ScriptFindings out;
+  AnswersLinter linter(content, out);
+  linter.Run();
+  linter.Finish();
   return out;
 }
 

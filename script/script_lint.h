@@ -27,12 +27,24 @@ struct ScriptFinding {
 // Payload file names as the work folder holds them (flat), upper-cased.
 using PayloadNames = std::set<std::string>;
 
-// The findings for an install script's text, in line order. With payload
-// set, what the script takes from the payload is checked too.
-std::vector<ScriptFinding> LintInstallScript(const std::string& content, const PayloadNames* payload = nullptr);
+// The findings of one file: every one is counted, and the first kListed of
+// them in line order are kept with their texts, so that no file can make the
+// list grow without bound.
+struct ScriptFindings {
+  static constexpr size_t kListed = 1000;
+  std::vector<ScriptFinding> Listed;  // in line order
+  size_t Errors = 0, Warnings = 0, Notes = 0;
+  size_t Count() const { return Errors + Warnings + Notes; }
+  bool empty() const { return Count() == 0; }
+  std::string Summary() const;  // "1 error, 2 warnings, 0 notes"
+};
+
+// The findings for an install script's text. With payload set, what the
+// script takes from the payload is checked too.
+ScriptFindings LintInstallScript(const std::string& content, const PayloadNames* payload = nullptr);
 
 // The findings for the text of an answers file (install.exe /SILENT /ANSWERS=file).
-std::vector<ScriptFinding> LintAnswersFile(const std::string& content);
+ScriptFindings LintAnswersFile(const std::string& content);
 
 // "note", "warning" or "error".
 const char* FindingLevelName(FindingLevel level);

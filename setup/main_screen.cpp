@@ -218,6 +218,12 @@ void MainScreen::OpenOwnDistribution() {
     // A program that cannot read its own file carries nothing it can use.
   }
   if (!opened.View) return;
+  // The script is read whole; one over the size any script may have was not
+  // made by zub pack, which refuses it.
+  if (opened.View->FileSize(opened.View->Dir() + kScriptName) > static_cast<int64_t>(kMaxProfileBytes))
+    throw EDamagedProgramError("The setup program " + program + " is damaged: the install script it carries is " +
+                               "larger than " + std::to_string(kMaxProfileBytes / 1024) +
+                               " KB. Nothing was installed; get the setup program again.");
   oneFile_ = std::move(opened.View);
   oneFileInPlace_ = std::make_unique<ScopedFileSys>(*oneFile_);
 }

@@ -1,5 +1,8 @@
 #include "setup/run_log.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "base/ansi_string.h"
 #include "base/file_system.h"
 #include "base/path.h"
@@ -54,8 +57,9 @@ namespace {
 void LogUninstallRecords(const std::string& destination, RunLog& log) {
   std::string path = IncludeTrailingBackslash(destination) + "uninstall.cfg";
   if (!FileSys().FileExists(path)) return;
-  // The install run never leaves the file empty: empty means unreadable.
-  const std::string text = ReadWholeFile(path);
+  // The install run never leaves the file empty: empty means unreadable. It
+  // is our own record, which lists every file of the install, however many.
+  const std::string text = ReadWholeFile(path, std::numeric_limits<uint64_t>::max());
   if (text.empty()) {
     log.Line("uninstall.cfg could not be read back");
     return;

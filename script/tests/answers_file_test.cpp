@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "script/profile_reader.h"
+#include "testing/temp_dir.h"
 
 namespace zub {
 namespace {
@@ -51,6 +52,30 @@ TEST(SilentAnswersFile, RefusesValuesItDoesNotKnow) {
   for (const char* line : {"Licence=acept", "InstallType=minimal", "FolderDesktop=yes", "Finish=restart",
                            "Overwrite=nope"}) {
     EXPECT_THROW(Parse(std::string("[Answers]\r\n") + line + "\r\n"), EAnswersError) << line;
+  }
+}
+
+// An answers file that cannot be read stops the silent run with its reason,
+// instead of running it on the defaults.
+TEST(SilentAnswersFile, OneThatCannotBeReadWhole) {
+  testing::TempDir dir;
+  testing::WriteFile(dir / "big.ini", "[Answers]\r\nLicence=accept\r\n" + std::string(kMaxProfileBytes, ';'));
+  struct Case {
+    std::string path;
+    const char* says;
+  } cases[] = {
+      {dir / "missing.ini", "Cannot open answers file"},
+      {dir.Path(), "Cannot open answers file"},
+      {dir / "big.ini", "is larger than 256 KB"},
+  };
+  for (const Case& c : cases) {
+    try {
+      LoadAnswers(c.path);
+      ADD_FAILURE() << c.path << " was read";
+    } catch (const EAnswersError& e) {
+      EXPECT_NE(e.Message().find(c.says), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find(c.path), std::string::npos) << e.Message();
+    }
   }
 }
 

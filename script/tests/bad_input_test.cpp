@@ -18,6 +18,13 @@ InstallScript LoadFile(const std::string& content) {
   return LoadInstallScript(source, dir / "install.cfg");
 }
 
+// The parser on its own, for texts past the size a script file may have
+// (which reading the file refuses): its bounds hold whatever it is given.
+InstallScript Parse(const std::string& content) {
+  ProfileReader reader(content);
+  return ReadInstallScript(reader);
+}
+
 void ExpectDefaults(const InstallScript& script) {
   const InstallSettings defaults;
   EXPECT_EQ(script.Settings.ProgramFolder, defaults.ProgramFolder);
@@ -60,7 +67,7 @@ TEST(BadScript, TenMegabytesOfKeys) {
   }
   content += overwrite;
   ASSERT_GE(content.size(), 10u * 1024 * 1024);
-  InstallScript script = LoadFile(content);
+  InstallScript script = Parse(content);
   EXPECT_EQ(script.Settings.ProgramFolder, "Big");
   ASSERT_FALSE(script.Settings.FileList.empty());
   EXPECT_LT(script.Settings.FileList.size(), 8192u);
@@ -69,7 +76,7 @@ TEST(BadScript, TenMegabytesOfKeys) {
 
 TEST(BadScript, LinesOfAHundredThousandCharacters) {
   std::string longText(100000, 'a');
-  InstallScript script = LoadFile("[Setup - Main]\nHeader=" + longText + "\n" + longText + "\n[" + longText +
+  InstallScript script = Parse("[Setup - Main]\nHeader=" + longText + "\n" + longText + "\n[" + longText +
                                   "]\n" + longText + "=" + longText + "\n[Directories]\n" + longText +
                                   "=x\nd=" + longText + "\n");
   EXPECT_EQ(script.Screen.Header.Caption, longText.substr(0, 1023));

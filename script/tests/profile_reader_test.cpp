@@ -165,5 +165,25 @@ TEST(ProfileReaderSource, ReadsAFileAndTakesAMissingOneAsEmpty) {
   EXPECT_EQ(source.Open(dir.Path())->ReadString("S", "k", "d"), "d");
 }
 
+// Profile files are read whole, up to an exact limit: whatever reads one
+// refuses a larger file instead of taking what memory it gets. Our own
+// records are read without the limit.
+TEST(ReadWholeFile, ReadsUpToTheLimitAndRefusesMore) {
+  testing::TempDir dir;
+  testing::WriteFile(dir / "full.cfg", std::string(kMaxProfileBytes, ';'));
+  testing::WriteFile(dir / "over.cfg", "[Setup - Main]\r\n" + std::string(kMaxProfileBytes, ';'));
+  EXPECT_EQ(ReadWholeFile(dir / "full.cfg").size(), kMaxProfileBytes);
+  EXPECT_THROW(ReadWholeFile(dir / "over.cfg"), EFileTooLarge);
+  EXPECT_THROW(ProfileReaderSource().Open(dir / "over.cfg"), EFileTooLarge);
+  EXPECT_EQ(ReadWholeFile(dir / "over.cfg", UINT64_MAX).size(), kMaxProfileBytes + 16);
+
+  std::string text = "left over";
+  EXPECT_FALSE(ReadFileBytes(dir / "missing.cfg", text));
+  EXPECT_EQ(text, "");
+  EXPECT_FALSE(ReadFileBytes(dir.Path(), text));
+  EXPECT_TRUE(ReadFileBytes(dir / "full.cfg", text));
+  EXPECT_EQ(text.size(), kMaxProfileBytes);
+}
+
 }  // namespace
 }  // namespace zub

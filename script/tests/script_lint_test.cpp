@@ -37,9 +37,9 @@ const char* const kGoodScript =
     "SET NOTES=\n"                                                // 27
     "PATH %PATH%;<INSTALLDIR>=\n";                                // 28
 
-std::string Describe(const std::vector<ScriptFinding>& findings) {
+std::string Describe(const ScriptFindings& findings) {
   std::string text;
-  for (const ScriptFinding& f : findings)
+  for (const ScriptFinding& f : findings.Listed)
     text += "  " + std::to_string(f.Line) + ": " + FindingLevelName(f.Level) + ": " + f.Text + "\n";
   return text;
 }
@@ -56,7 +56,7 @@ std::string Change(int line, const std::string& with) {
 }
 
 TEST(LintInstallScript, AGoodScriptHasNoFindings) {
-  std::vector<ScriptFinding> findings = LintInstallScript(kGoodScript);
+  ScriptFindings findings = LintInstallScript(kGoodScript);
   EXPECT_TRUE(findings.empty()) << Describe(findings);
 }
 
@@ -145,9 +145,9 @@ TEST(LintInstallScript, EveryMistakeOnItsLine) {
       {28, "PATH %PATH%;<APPDIR>", 28, FindingLevel::Warning, "<APPDIR> is neither <ROOT>"},
   };
   for (const Case& c : cases) {
-    std::vector<ScriptFinding> findings = LintInstallScript(Change(c.line, c.text));
+    ScriptFindings findings = LintInstallScript(Change(c.line, c.text));
     bool found = false;
-    for (const ScriptFinding& f : findings)
+    for (const ScriptFinding& f : findings.Listed)
       found = found || (f.Line == c.reported && f.Level == c.level && f.Text.find(c.says) != std::string::npos);
     EXPECT_TRUE(found) << c.text << " should give, at line " << c.reported << ", a " << FindingLevelName(c.level)
                        << " saying \"" << c.says << "\"; got:\n"
@@ -158,20 +158,20 @@ TEST(LintInstallScript, EveryMistakeOnItsLine) {
 // Keys before the first header belong to no section: an answers key there
 // is pointed to the answers file.
 TEST(LintInstallScript, EntriesBeforeTheFirstSectionAreIgnored) {
-  std::vector<ScriptFinding> findings = LintInstallScript(std::string("Licence=accept\n") + kGoodScript);
+  ScriptFindings findings = LintInstallScript(std::string("Licence=accept\n") + kGoodScript);
   ASSERT_FALSE(findings.empty());
-  EXPECT_EQ(findings[0].Line, 1);
-  EXPECT_EQ(findings[0].Level, FindingLevel::Warning);
-  EXPECT_NE(findings[0].Text.find("under [Answers]"), std::string::npos) << findings[0].Text;
+  EXPECT_EQ(findings.Listed[0].Line, 1);
+  EXPECT_EQ(findings.Listed[0].Level, FindingLevel::Warning);
+  EXPECT_NE(findings.Listed[0].Text.find("under [Answers]"), std::string::npos) << findings.Listed[0].Text;
 }
 
 TEST(LintInstallScript, LineNumbersFollowEveryKindOfLineEnd) {
   // CR LF, a lone CR and blank lines between: the Launch line is the seventh.
-  std::vector<ScriptFinding> findings =
+  ScriptFindings findings =
       LintInstallScript("[Setup - Main]\r\nInstall Dir=X\r\rFolder=X\n\n\r\nLaunch=x.exe\r\n"
                         "[Directories]\r\n1=<INSTALLDIR>~\r\n");
-  ASSERT_EQ(findings.size(), 1u) << Describe(findings);
-  EXPECT_EQ(findings[0].Line, 7);
+  ASSERT_EQ(findings.Listed.size(), 1u) << Describe(findings);
+  EXPECT_EQ(findings.Listed[0].Line, 7);
 }
 
 TEST(LintInstallScript, PayloadChecks) {
@@ -180,28 +180,43 @@ TEST(LintInstallScript, PayloadChecks) {
 
   payload.erase("MANUAL.HTML");
   payload.erase("LICENSE.TXT");
-  std::vector<ScriptFinding> findings = LintInstallScript(kGoodScript, &payload);
-  ASSERT_EQ(findings.size(), 2u) << Describe(findings);
-  EXPECT_EQ(findings[0].Line, 0);  // no licence: a note, the wizard skips the page
-  EXPECT_EQ(findings[0].Level, FindingLevel::Note);
-  EXPECT_EQ(findings[1].Line, 14);
-  EXPECT_EQ(findings[1].Level, FindingLevel::Error);
-  EXPECT_NE(findings[1].Text.find("manual.html is not in the payload"), std::string::npos);
+  ScriptFindings findings = LintInstallScript(kGoodScript, &payload);
+  ASSERT_EQ(findings.Listed.size(), 2u) << Describe(findings);
+  EXPECT_EQ(findings.Listed[0].Line, 0);  // no licence: a note, the wizard skips the page
+  EXPECT_EQ(findings.Listed[0].Level, FindingLevel::Note);
+  EXPECT_EQ(findings.Listed[1].Line, 14);
+  EXPECT_EQ(findings.Listed[1].Level, FindingLevel::Error);
+  EXPECT_NE(findings.Listed[1].Text.find("manual.html is not in the payload"), std::string::npos);
 
   // Without a licence and without the warning page the wizard waits on an empty licence.
   findings = LintInstallScript(Change(7, "Show Warning Screen=0"), &payload);
-  EXPECT_EQ(findings[0].Level, FindingLevel::Warning) << Describe(findings);
+  EXPECT_EQ(findings.Listed[0].Level, FindingLevel::Warning) << Describe(findings);
 }
 
 TEST(LintInstallScript, ListsBeyondTheKeyBufferAreReported) {
   std::string script = kGoodScript;
   script += "[WorkStation]\n";  // line 29
   for (int i = 0; i < 1000; ++i) script += "Item number " + std::to_string(i) + "=notes.exe~<INSTALLDIR>\n";
-  std::vector<ScriptFinding> findings = LintInstallScript(script);
-  ASSERT_EQ(findings.size(), 1u) << Describe(findings);
-  EXPECT_NE(findings[0].Text.find("not read"), std::string::npos);
+  ScriptFindings findings = LintInstallScript(script);
+  ASSERT_EQ(findings.Listed.size(), 1u) << Describe(findings);
+  EXPECT_NE(findings.Listed[0].Text.find("not read"), std::string::npos);
   // "Item number N" with its zero takes 14 to 16 bytes; 8190 bytes hold 518 of them.
-  EXPECT_EQ(findings[0].Line, 30 + 518);
+  EXPECT_EQ(findings.Listed[0].Line, 30 + 518);
+}
+
+// No script can make the list grow without bound: every finding is counted,
+// the earliest are listed in line order (a finding of the whole file first).
+TEST(LintInstallScript, ListsTheEarliestFindingsAndCountsThemAll) {
+  std::string script;
+  for (int i = 0; i < 3000; ++i) script += "[Other " + std::to_string(i % 1500) + "]\n";
+  ScriptFindings findings = LintInstallScript(script);
+  EXPECT_EQ(findings.Warnings, 3001u);  // 3000 headers and the missing [Setup - Main]
+  EXPECT_EQ(findings.Errors, 1u);       // nothing names the install directory
+  ASSERT_EQ(findings.Listed.size(), ScriptFindings::kListed);
+  EXPECT_EQ(findings.Listed[0].Line, 0);
+  EXPECT_EQ(findings.Listed[1].Line, 0);
+  for (size_t i = 2; i < findings.Listed.size(); ++i) EXPECT_EQ(findings.Listed[i].Line, static_cast<int>(i - 1));
+  EXPECT_EQ(findings.Summary(), "1 error, 3001 warnings, 0 notes");
 }
 
 TEST(LintAnswersFile, KeysOutsideTheSectionAndUnknownKeys) {
@@ -219,9 +234,9 @@ TEST(LintAnswersFile, KeysOutsideTheSectionAndUnknownKeys) {
       {"[Answers]\nFinish=launch\nFinish=reboot\n", 3, FindingLevel::Warning, "only the first is read"},
   };
   for (const Case& c : cases) {
-    std::vector<ScriptFinding> findings = LintAnswersFile(c.text);
+    ScriptFindings findings = LintAnswersFile(c.text);
     bool found = false;
-    for (const ScriptFinding& f : findings)
+    for (const ScriptFinding& f : findings.Listed)
       found = found || (f.Line == c.line && f.Level == c.level && f.Text.find(c.says) != std::string::npos);
     EXPECT_TRUE(found) << c.text << Describe(findings);
   }

@@ -3,6 +3,7 @@
 // and refuses a damaged program before anything is touched.
 #include <gtest/gtest.h>
 
+#include "script/profile_reader.h"
 #include "setup/tests/setup_fixture.h"
 #include "testing/one_file_programs.h"
 
@@ -15,10 +16,11 @@ class OneFileRunTest : public SetupRunTest {
  protected:
   // The distribution of WriteDistribution bound into one program (the first
   // segments of the set only, when segmentCount says so); sourceDir is left empty.
-  void WriteProgram(const TSegLayout& layout = {}, size_t segmentCount = 0) {
+  // The stored script ends in scriptPadding comment bytes.
+  void WriteProgram(const TSegLayout& layout = {}, size_t segmentCount = 0, size_t scriptPadding = 0) {
     const std::vector<std::string> segments =
         WriteDistribution(kScript, ThreeFiles(), layout);
-    StoredBytes stored = {{"install.cfg", ReadFile(sourceDir + "\\install.cfg")}};
+    StoredBytes stored = {{"install.cfg", ReadFile(sourceDir + "\\install.cfg") + std::string(scriptPadding, ';')}};
     for (size_t i = 0; i < segments.size() && (segmentCount == 0 || i < segmentCount); ++i)
       stored.push_back({ExtractFileName(segments[i]), ReadFile(segments[i])});
     for (const FindEntry& e : NativeFileSys().Enumerate(sourceDir + "\\*.*")) NativeFileSys().Delete(sourceDir + "\\" + e.Name);
@@ -91,6 +93,20 @@ TEST_F(OneFileRunTest, DamagedProgramSaysWhyAndEndsWithoutTouchingAnything) {
   EXPECT_FALSE(NativeFileSys().DirectoryExists(windowsDir + "\\Temp"));
   EXPECT_EQ(ReadFile(sourceDir + "\\install.exe"), "an older setup program");
   EXPECT_EQ(ReadFile(sourceDir + "\\install.cfg"), kScript);
+}
+
+// The script is read whole: a program that carries one larger than any
+// script may be was not made by zub pack, and is refused as damaged.
+TEST_F(OneFileRunTest, ProgramWithAScriptTooLargeToReadIsRefused) {
+  WriteProgram({}, 0, kMaxProfileBytes);
+  Run();
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes()[0].Text, "The setup program " + program +
+                                 " is damaged: the install script it carries is larger than 256 KB. Nothing was "
+                                 "installed; get the setup program again.");
+  EXPECT_EQ(Boxes()[1].Text, kCanceled);
+  EXPECT_EQ(wizard.shown, 0);
+  EXPECT_FALSE(NativeFileSys().DirectoryExists(windowsDir + "\\Temp"));
 }
 
 }  // namespace

@@ -92,11 +92,12 @@ int RunScript(const std::vector<std::string>& argv);
 // Where the install script is described, for messages that send a reader there.
 extern const char* const kScriptReference;
 
-// Prints script findings as FILE:LINE: LEVEL: TEXT, one a line.
-struct FindingCounts {
-  size_t Errors = 0, Warnings = 0, Notes = 0;
-  std::string Summary() const;  // "1 error, 2 warnings, 0 notes"
-};
-FindingCounts PrintFindings(std::FILE* out, const std::string& file, const std::vector<ScriptFinding>& findings);
+// Prints script findings as FILE:LINE: LEVEL: TEXT, one a line, then how
+// many more there were.
+void PrintFindings(std::FILE* out, const std::string& file, const ScriptFindings& findings);
+
+// The text of the install script or answers file at core (a core path), named
+// shownName in messages. One over the size a script may have is refused.
+std::string ReadScriptText(const std::string& core, const std::string& shownName);
 
 }  // namespace zub

@@ -285,14 +285,14 @@ std::vector<std::string> FlatNameCollisions(const std::vector<PayloadFile>& file
     const bool setupFile = entry.first == "INSTALL.EXE" || entry.first == "INSTALL.CFG";
     if (entry.second.size() < 2 && !setupFile) continue;
     const std::string& name = entry.second.front()->Name;
-    std::string line = name + ":";
+    std::string line = Printable(name) + ":";
     for (const PayloadFile* f : entry.second) {
       std::string shown = f->RelDir.empty() ? f->Name : f->RelDir + "\\" + f->Name;
       for (char& c : shown)
         if (c == '\\') c = '/';
-      line += " " + shown;
+      line += " " + Printable(shown);
     }
-    if (setupFile) line += " (and the setup program's own " + name + ")";
+    if (setupFile) line += " (and the setup program's own " + Printable(name) + ")";
     collisions.push_back(line);
   }
   return collisions;
@@ -355,10 +355,12 @@ int RunPack(const std::vector<std::string>& argv) {
                    ": give the distribution a folder of its own");
   }
   std::string scriptPath = a.Has("--script") ? ArgumentPath(a.Value("--script"), "--script") : payload + "\\install.cfg";
-  if (fs.KindOf(scriptPath) != FileKind::Regular)
+  if (fs.KindOf(scriptPath) == FileKind::None)
     throw EUsage(a.Has("--script") ? a.Value("--script") + ": no such script"
                                    : std::string("no install.cfg in the payload; give --script FILE (the script is described in ") +
                                          kScriptReference + ")");
+  const std::string scriptName = HostPath(scriptPath);
+  const std::string scriptText = ReadScriptText(scriptPath, PrintableHost(scriptName));
   const std::string setupExe = FindSetupExe(a.Value("--setup"));
   const std::string setupKind = SetupProgramKind(setupExe, HostPath(setupExe));
 
@@ -402,28 +404,29 @@ int RunPack(const std::vector<std::string>& argv) {
   PayloadNames names;
   for (const PayloadFile& f : files) names.insert(UpperCase(f.Name));
   // The uninstaller the script installs is part of the payload before the script is checked against it.
-  ProfileReaderSource source;
+  ProfileReader scriptReader(scriptText);
   std::vector<std::string> shipWarnings;
   const std::string uninstaller =
-      UninstallerToShip(LoadInstallScript(source, scriptPath).Settings, names.count(UpperCase(kUninstallerName)) != 0,
+      UninstallerToShip(ReadInstallScript(scriptReader).Settings, names.count(UpperCase(kUninstallerName)) != 0,
                         a.Value("--uninstaller"), setupExe, shipWarnings);
   if (!uninstaller.empty()) {
     files.push_back({uninstaller, "", kUninstallerName, fs.FileSize(uninstaller)});
     names.insert(UpperCase(kUninstallerName));
   }
   for (const std::string& w : shipWarnings) std::fprintf(stderr, "zub: warning: %s\n", w.c_str());
-  const std::string scriptName = HostPath(scriptPath);
-  const FindingCounts found = PrintFindings(stderr, scriptName, LintInstallScript(ReadWholeFile(scriptPath), &names));
+  const ScriptFindings found = LintInstallScript(scriptText, &names);
+  PrintFindings(stderr, scriptName, found);
   if (found.Errors) {
     std::fprintf(stderr, "zub: nothing written: %s cannot install as written (%s above; see %s)\n",
-                 scriptName.c_str(), found.Summary().c_str(), kScriptReference);
+                 PrintableHost(scriptName).c_str(), found.Summary().c_str(), kScriptReference);
     return kExitBadData;
   }
   if (found.Warnings && !a.Has("--force")) {
     std::fprintf(stderr,
                  "zub: nothing written: the setup program would read %s differently from what it says (%s "
                  "above). Mend the script (see %s, or 'zub script %s'), or pack it as it is with --force\n",
-                 scriptName.c_str(), found.Summary().c_str(), kScriptReference, scriptName.c_str());
+                 PrintableHost(scriptName).c_str(), found.Summary().c_str(), kScriptReference,
+                 PrintableHost(scriptName).c_str());
     return kExitBadData;
   }
 

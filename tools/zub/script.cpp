@@ -46,9 +46,12 @@ const char* const kScriptHelp =
     "unless --force. Sections, keys, items and macros are described in\n"
     "docs/install-script.md.\n";
 
+// A text of the script (ANSI) as the terminal shows it, control bytes escaped.
+std::string P(const std::string& ansi) { return Printable(ansi); }
+
 void PrintList(const char* section, const std::vector<std::string>& items) {
   std::printf("\n[%s] %zu item%s\n", section, items.size(), items.size() == 1 ? "" : "s");
-  for (size_t i = 0; i < items.size(); ++i) std::printf("  %2zu  %s\n", i + 1, items[i].c_str());
+  for (size_t i = 0; i < items.size(); ++i) std::printf("  %2zu  %s\n", i + 1, P(items[i]).c_str());
 }
 
 void PrintScript(const InstallScript& script, const std::string& destination, const InstallPlaces& places) {
@@ -56,21 +59,21 @@ void PrintScript(const InstallScript& script, const std::string& destination, co
   auto yn = [](bool b) { return b ? "yes" : "no"; };
   std::printf("[Setup - Main]\n");
   std::printf("  Install Disks         %d\n", s.InstallDisks);
-  std::printf("  Install Dir           %s\n", s.InstallDir.c_str());
-  std::printf("  Launch                %s\n", s.LaunchProgram.c_str());
-  std::printf("  Folder                %s\n", s.ProgramFolder.c_str());
+  std::printf("  Install Dir           %s\n", P(s.InstallDir).c_str());
+  std::printf("  Launch                %s\n", P(s.LaunchProgram).c_str());
+  std::printf("  Folder                %s\n", P(s.ProgramFolder).c_str());
   std::printf("  Add to Program Files  %s\n", yn(s.AddToProgramFiles));
   std::printf("  Show Warning Screen   %s\n", yn(s.ShowWarningScreen));
   std::printf("  Show Re-Boot          %s\n", yn(s.ShowReBoot));
   std::printf("  Work Station Prompt   %s\n", yn(s.WorkStationPrompt));
-  std::printf("  Bitmap File           %s\n", s.BitmapFile.c_str());
+  std::printf("  Bitmap File           %s\n", P(s.BitmapFile).c_str());
   std::printf("  Align                 %s\n", s.AlignCenter ? "center" : s.AlignLeft ? "left" : "right");
-  std::printf("  Version               %s\n", s.Version.c_str());
-  std::printf("  Publisher             %s\n", s.Publisher.c_str());
-  std::printf("  Header                %s (%s %d)\n", script.Screen.Header.Caption.c_str(),
-              script.Screen.Header.FontName.c_str(), script.Screen.Header.FontSize);
-  std::printf("  Header2               %s (%s %d)\n", script.Screen.Header2.Caption.c_str(),
-              script.Screen.Header2.FontName.c_str(), script.Screen.Header2.FontSize);
+  std::printf("  Version               %s\n", P(s.Version).c_str());
+  std::printf("  Publisher             %s\n", P(s.Publisher).c_str());
+  std::printf("  Header                %s (%s %d)\n", P(script.Screen.Header.Caption).c_str(),
+              P(script.Screen.Header.FontName).c_str(), script.Screen.Header.FontSize);
+  std::printf("  Header2               %s (%s %d)\n", P(script.Screen.Header2.Caption).c_str(),
+              P(script.Screen.Header2.FontName).c_str(), script.Screen.Header2.FontSize);
   std::printf("  Dither                $%06X to $%06X\n", script.Screen.DitherFrom, script.Screen.DitherTo);
   const FinishingChoice& f = script.Finish;
   std::printf("  finishing choice      %s%s\n", f.LaunchSelected ? "launch" : f.RebootSelected ? "restart" : "return",
@@ -83,49 +86,62 @@ void PrintScript(const InstallScript& script, const std::string& destination, co
   PrintList(kAutoexecSection, s.AutoexecList);
 
   const std::vector<ResolvedDirectory> table = ResolveDirectories(s.DirectoryList, places, destination);
-  std::printf("\ndirectory table for %s (Windows in %s)\n", destination.c_str(), places.WindowsDir.c_str());
-  for (const ResolvedDirectory& d : table) std::printf("  %-24s %s\n", d.Macro.c_str(), d.Path.c_str());
+  std::printf("\ndirectory table for %s (Windows in %s)\n", P(destination).c_str(), P(places.WindowsDir).c_str());
+  for (const ResolvedDirectory& d : table) std::printf("  %-24s %s\n", P(d.Macro).c_str(), P(d.Path).c_str());
   if (!s.LaunchProgram.empty())
-    std::printf("\nlaunch program           %s\n", ResolveLaunchProgram(s.LaunchProgram, table).c_str());
+    std::printf("\nlaunch program           %s\n", P(ResolveLaunchProgram(s.LaunchProgram, table)).c_str());
   if (!s.RegIniList.empty()) std::printf("\nINI and registry entries\n");
   for (const std::string& item : s.RegIniList) {
     const RegIniItem r = ResolveRegIniItem(ParseRegIniItem(item), table);
     if (IsIniTarget(r.Target))
-      std::printf("  INI       %s [%s] %s=%s\n", IniFileOfTarget(r.Target, places.WindowsDir).c_str(),
-                  r.Section.c_str(), r.Key.c_str(), r.Value.c_str());
+      std::printf("  INI       %s [%s] %s=%s\n", P(IniFileOfTarget(r.Target, places.WindowsDir)).c_str(),
+                  P(r.Section).c_str(), P(r.Key).c_str(), P(r.Value).c_str());
     else
-      std::printf("  registry  HKEY_CURRENT_USER\\%s\\%s: %s=%s\n", RegistryKeyOfTarget(r.Target).c_str(),
-                  r.Section.c_str(), r.Key.c_str(), r.Value.c_str());
+      std::printf("  registry  HKEY_CURRENT_USER\\%s\\%s: %s=%s\n", P(RegistryKeyOfTarget(r.Target)).c_str(),
+                  P(r.Section).c_str(), P(r.Key).c_str(), P(r.Value).c_str());
   }
+}
+
+// A command-line text (UTF-8) in the setup program's code page.
+std::string AnsiArgument(const std::string& utf8, const std::string& what) {
+  std::string ansi;
+  if (!Utf8ToCp1252(utf8, ansi, '?'))
+    throw EUsage(what + " " + PrintableHost(utf8) + ": a character the setup program's code page (Windows-1252) lacks");
+  return ansi;
 }
 
 }  // namespace
 
-FindingCounts PrintFindings(std::FILE* out, const std::string& file, const std::vector<ScriptFinding>& findings) {
-  FindingCounts count;
-  for (const ScriptFinding& f : findings) {
-    (f.Level == FindingLevel::Error ? count.Errors : f.Level == FindingLevel::Warning ? count.Warnings : count.Notes)++;
+void PrintFindings(std::FILE* out, const std::string& file, const ScriptFindings& findings) {
+  const std::string shownFile = PrintableHost(file);
+  for (const ScriptFinding& f : findings.Listed) {
     if (f.Line > 0)
-      std::fprintf(out, "%s:%d: %s: %s\n", file.c_str(), f.Line, FindingLevelName(f.Level), f.Text.c_str());
+      std::fprintf(out, "%s:%d: %s: %s\n", shownFile.c_str(), f.Line, FindingLevelName(f.Level), P(f.Text).c_str());
     else
-      std::fprintf(out, "%s: %s: %s\n", file.c_str(), FindingLevelName(f.Level), f.Text.c_str());
+      std::fprintf(out, "%s: %s: %s\n", shownFile.c_str(), FindingLevelName(f.Level), P(f.Text).c_str());
   }
-  return count;
+  if (findings.Count() > findings.Listed.size())
+    std::fprintf(out, "%s: %zu more findings, after line %d, are not listed\n", shownFile.c_str(),
+                 findings.Count() - findings.Listed.size(), findings.Listed.back().Line);
 }
 
-std::string FindingCounts::Summary() const {
-  auto part = [](size_t n, const char* what) {
-    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-  };
-  return part(Errors, "error") + ", " + part(Warnings, "warning") + ", " + part(Notes, "note");
+std::string ReadScriptText(const std::string& core, const std::string& shownName) {
+  const FileKind kind = FileSys().KindOf(core);
+  if (kind == FileKind::None) throw EDistError(shownName + ": no such file");
+  if (kind != FileKind::Regular) throw EDistError(shownName + " is " + FileKindText(kind) + ", not a file");
+  try {
+    return ReadWholeFile(core);
+  } catch (const EFileTooLarge& e) {
+    throw EDistError(shownName + ": " + e.Message());
+  }
 }
 
 namespace {
 
-int Report(const std::string& file, const std::vector<ScriptFinding>& findings, bool strict) {
-  const FindingCounts count = PrintFindings(stdout, file, findings);
-  std::printf("%s\n", count.Summary().c_str());
-  return count.Errors || (strict && count.Warnings) ? kExitBadData : kExitOk;
+int Report(const std::string& file, const ScriptFindings& findings, bool strict) {
+  PrintFindings(stdout, file, findings);
+  std::printf("%s\n", findings.Summary().c_str());
+  return findings.Errors || (strict && findings.Warnings) ? kExitBadData : kExitOk;
 }
 
 }  // namespace
@@ -140,8 +156,7 @@ int RunScript(const std::vector<std::string>& argv) {
   if (a.Has("--answers") && a.Has("--destination")) throw EUsage("--answers and --destination exclude each other");
   const std::string& name = a.Positional[0];
   const std::string core = FileSys().ExpandFileName(CorePath(name));
-  if (!FileSys().FileExists(core)) throw EDistError(name + ": no such file");
-  const std::string content = ReadWholeFile(core);
+  const std::string content = ReadScriptText(core, PrintableHost(name));
   const bool strict = a.Has("--strict");
   if (a.Has("--answers")) return Report(name, LintAnswersFile(content), strict);
 
@@ -149,7 +164,8 @@ int RunScript(const std::vector<std::string>& argv) {
   const InstallScript script = ReadInstallScript(reader);
   const InstallPlaces places = TypicalPlaces();
   const std::string destination =
-      a.Has("--destination") ? a.Value("--destination") : ProposedDestination(script.Settings, places);
+      a.Has("--destination") ? AnsiArgument(a.Value("--destination"), "--destination")
+                             : ProposedDestination(script.Settings, places);
   PrintScript(script, destination, places);
   std::printf("\n");
   return Report(name, LintInstallScript(content), strict);

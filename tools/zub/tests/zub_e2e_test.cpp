@@ -394,6 +394,59 @@ TEST_F(ZubTest, PackRefusesNamesThatMeetInTheWorkFolder) {
       << p.Err;
   EXPECT_NE(p.Err.find("--force does not override this"), std::string::npos) << p.Err;
   EXPECT_FALSE(fs::exists(dist / "disk.001"));
+
+  // The names are shown as the terminal shows them, not as raw ANSI bytes.
+  fs::path accents = MakePayload(1000);
+  Spit(accents / "a" / "caf\xc3\xa9.txt", "a");
+  Spit(accents / "b" / "caf\xc3\xa9.txt", "b");
+  p = Pack(accents, dist, "--force");
+  EXPECT_EQ(p.Exit, 1);
+  EXPECT_NE(p.Err.find("caf\xc3\xa9.txt: a/caf\xc3\xa9.txt b/caf\xc3\xa9.txt"), std::string::npos) << p.Err;
+}
+
+// A script is read whole: one that is no regular file or is larger than a
+// script may be is refused by name, by zub script and zub pack alike, and no
+// set is written; the findings of a long bad script are listed up to a limit
+// and all counted.
+TEST_F(ZubTest, ScriptsThatCannotBeReadWholeAreRefused) {
+  const fs::path payload = MakePayload(1000);
+  const fs::path scripts = root_ / "scripts";
+  fs::create_directories(scripts / "folder.cfg");
+  ASSERT_EQ(mkfifo((scripts / "pipe.cfg").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", scripts / "zero.cfg");
+  Spit(scripts / "large.cfg", std::string(kScript) + std::string(256 * 1024, ';'));
+  struct Case {
+    const char* name;
+    const char* says;
+  } cases[] = {
+      {"folder.cfg", "folder.cfg is a directory, not a file"},
+      {"pipe.cfg", "pipe.cfg is a FIFO, not a file"},
+      {"zero.cfg", "zero.cfg is a device, not a file"},
+      {"large.cfg", "large.cfg: larger than 256 KB"},
+      {"missing.cfg", "missing.cfg: no such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string script = Quote((scripts / c.name).string());
+    Result r = Zub("script " + script);
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_NE(r.Err.find(c.says), std::string::npos) << r.Err;
+    const fs::path dist = root_ / "dist";
+    Result p = Pack(payload, dist, "--script " + script);
+    EXPECT_NE(p.Exit, 0);
+    EXPECT_NE(p.Err.find(c.name), std::string::npos) << p.Err;
+    EXPECT_FALSE(fs::exists(dist / "install.cfg"));
+  }
+
+  std::string many;
+  for (int i = 1; i <= 1500; ++i) many += "Key" + std::to_string(i) + "=\n";
+  Spit(scripts / "many.cfg", many);
+  Result r = Zub("script " + Quote((scripts / "many.cfg").string()));
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_NE(r.Out.find(":998: warning: \"Key998=\""), std::string::npos) << r.Out.substr(0, 2000);
+  EXPECT_EQ(r.Out.find(":999: warning"), std::string::npos);
+  EXPECT_NE(r.Out.find("many.cfg: 502 more findings, after line 998, are not listed"), std::string::npos);
+  EXPECT_NE(r.Out.find("1 error, 1501 warnings, 0 notes"), std::string::npos);
 }
 
 // zub pack says which setup program it copied, as its PE header describes it.
