@@ -128,9 +128,12 @@ class SetWalk : public SegSetVisitor {
     arc.Template = entry.Template;
     arc.ArcFlags = entry.ArcFlags;
     arc.RecordLen = entry.RecordLen;
-    arc.ScanNames = entry.ArcFiles;
+    // The names move: nothing reads the entry's list after its archive, and
+    // every list of the set is held from the start.
+    arc.ScanNames = std::move(entry.ArcFiles);
+    entry.ArcFiles.Clear();
     arc.HasScanList = true;
-    arc.ScanIndex = std::make_shared<FoldedNameIndex>(entry.ArcFiles);
+    arc.ScanIndex = std::make_shared<FoldedNameIndex>(arc.ScanNames);
     arc.ArcSize = header.ArcSize;
     arc.StartSegment = segments_.SegmentName();
     try {

@@ -121,7 +121,7 @@ class ListVisitor : public DistVisitor {
 
   void ArchiveDone(const DistArchive& arc) override {
     if (json_) std::fputs("]}", stdout);
-    for (const std::string& u : scanNames_.Unmatched(arc)) Warnings.push_back(u);
+    scanNames_.ReportUnmatched(arc, Warnings);
   }
 
   void ArchiveProblem(const DistArchive& arc, const std::string& problem) override {

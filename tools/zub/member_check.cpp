@@ -127,23 +127,21 @@ std::vector<std::string> CheckMember(const DistMember& m, Stream& data, Stream& 
   return problems;
 }
 
-std::vector<std::string> ScanNamesSeen::Unmatched(const DistArchive& arc) const {
-  std::vector<std::string> problems;
-  if (!arc.HasScanList) return problems;
+void ScanNamesSeen::ReportUnmatched(const DistArchive& arc, MessageList& out) const {
+  if (!arc.HasScanList) return;
   std::vector<bool> reported = seen_;
   for (const TArcNameList::Entry& e : arc.ScanNames.Items) {
     if (e.Text.empty()) continue;
     const int64_t at = arc.ScanIndex->Find(e.Text);
     if (at < 0 || reported[static_cast<size_t>(at)]) continue;
     reported[static_cast<size_t>(at)] = true;
-    problems.push_back(DescribeArchive(arc) + ": scan list names " + Printable(e.Text) +
-                       ", which the archive does not hold; the setup program leaves it out");
+    out.push_back(DescribeArchive(arc) + ": scan list names " + Printable(e.Text) +
+                  ", which the archive does not hold; the setup program leaves it out");
   }
-  return problems;
 }
 
 void CheckingVisitor::ArchiveDone(const DistArchive& arc) {
-  for (const std::string& u : scanNames_.Unmatched(arc)) Failures.push_back(u);
+  scanNames_.ReportUnmatched(arc, Failures);
 }
 
 void CheckingVisitor::ArchiveProblem(const DistArchive& arc, const std::string& problem) {

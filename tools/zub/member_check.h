@@ -28,9 +28,10 @@ class ScanNamesSeen {
   void Mark(const DistMember& m) {
     if (m.ScanEntry >= 0) seen_[static_cast<size_t>(m.ScanEntry)] = true;
   }
-  // Scan list names that no member of the archive carries (empty names aside),
-  // each once: the setup program quietly leaves those files out.
-  std::vector<std::string> Unmatched(const DistArchive& arc) const;
+  // Adds to out the scan list names that no member of the archive carries
+  // (empty names aside), each once: the setup program quietly leaves those
+  // files out.
+  void ReportUnmatched(const DistArchive& arc, MessageList& out) const;
 
  private:
   std::vector<bool> seen_;
