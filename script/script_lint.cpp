@@ -391,7 +391,7 @@ class ScriptLinter : public Linter {
       Warn(line, "Bitmap File=" + bitmap + ": the picture is looked for under this name in the work folder, "
                  "which holds every payload file flat, without folders: it is never shown; write " +
                      ExtractFileName(bitmap));
-    if (payload_ && !payload_->count(UpperCase(ExtractFileName(bitmap))))
+    if (payload_ && !payload_->Holds(ExtractFileName(bitmap)))
       Error(line, "Bitmap File=" + bitmap + " is not in the payload");
   }
 
@@ -550,7 +550,7 @@ class ScriptLinter : public Linter {
                                 ? "the macro " + f.Macro + " names no [Directories] item"
                                 : std::string("no directory macro after the file name (write name~<INSTALLDIR>)")) +
                         ": the file is not installed");
-      if (payload_ && !ItemFileName(f.Source).empty() && !payload_->count(UpperCase(ItemFileName(f.Source))))
+      if (payload_ && !ItemFileName(f.Source).empty() && !payload_->Holds(ItemFileName(f.Source)))
         Error(line, what + ItemFileName(f.Source) + " is not in the payload");
     }
   }
@@ -745,7 +745,7 @@ class ScriptLinter : public Linter {
 
   void CheckPayload() {
     if (!payload_) return;
-    if (!payload_->count("LICENSE.TXT")) {
+    if (!payload_->Holds("license.txt")) {
       if (!S().ShowWarningScreen)
         Warn(0, "no license.txt in the payload, and Show Warning Screen=0: the wizard opens on an empty licence "
                 "page that waits for Accept");

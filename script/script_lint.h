@@ -6,7 +6,6 @@
 // with it.
 #pragma once
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -24,8 +23,13 @@ struct ScriptFinding {
   std::string Text;
 };
 
-// Payload file names as the work folder holds them (flat), upper-cased.
-using PayloadNames = std::set<std::string>;
+// The payload's file names as the work folder holds them (flat): whether a
+// name is among them, letter case ignored.
+class PayloadNames {
+ public:
+  virtual ~PayloadNames() = default;
+  virtual bool Holds(const std::string& name) const = 0;
+};
 
 // The findings of one file: every one is counted, and the first kListed of
 // them in line order are kept with their texts, so that no file can make the

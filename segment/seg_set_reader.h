@@ -22,9 +22,10 @@ constexpr int32_t kMaxSegmentText = 8191;
 // it expands to, larger than this is damage.
 constexpr int32_t kMaxScanListBytes = 4 * 1024 * 1024;
 // The reader keeps the names of every scan list while the set is expanded:
-// together they name at most this many files, in at most this many bytes.
+// together they name at most this many files, in at most this many bytes
+// (32 bytes a name on average at the most files).
 constexpr int64_t kMaxScanNames = 262144;
-constexpr int64_t kMaxScanNameBytes = 16 * 1024 * 1024;
+constexpr int64_t kMaxScanNameBytes = 8 * 1024 * 1024;
 
 // The scan names read so far in a set, against the limits above.
 struct ScanNameCount {

@@ -177,14 +177,18 @@ std::vector<uint8_t> MakeScanList(const std::vector<std::string>& names, int32_t
 }
 
 std::vector<uint8_t> MakeCompressedScanList(const std::vector<std::string>& names, int32_t recordLen) {
-  std::vector<uint8_t> list = MakeScanList(names, recordLen);
+  return CompressScanList(MakeScanList(names, recordLen));
+}
+
+std::vector<uint8_t> CompressScanList(std::vector<uint8_t> records) {
+  MemoryStream list(std::move(records));
   MemoryStream out;
   TArcWriter writer(out, "NON");
   TArcMemberDef def;
   def.Name = "scan.lst";
   def.Method = coNone;
   def.FileDate = 0x28210000;  // 1 January 2000
-  writer.AddBytes(def, std::string(list.begin(), list.end()));
+  writer.Add(def, list, list.Size());
   writer.Finish();
   return std::move(out.Data());
 }

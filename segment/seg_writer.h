@@ -63,6 +63,8 @@ struct TSegSetArchive {
 std::vector<uint8_t> MakeScanList(const std::vector<std::string>& names, int32_t recordLen);
 // The compressed file that carries a scan list as its only stored file.
 std::vector<uint8_t> MakeCompressedScanList(const std::vector<std::string>& names, int32_t recordLen);
+// The same for the records of a scan list made already.
+std::vector<uint8_t> CompressScanList(std::vector<uint8_t> records);
 
 // Writes the whole set; returns the segment paths written.
 std::vector<std::string> WriteSegmentSet(const std::string& dir, const std::string& baseName,

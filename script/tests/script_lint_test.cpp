@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "base/ansi_string.h"
+
 namespace zub {
 namespace {
 
@@ -175,7 +179,11 @@ TEST(LintInstallScript, LineNumbersFollowEveryKindOfLineEnd) {
 }
 
 TEST(LintInstallScript, PayloadChecks) {
-  PayloadNames payload = {"NOTES.EXE", "MANUAL.HTML", "LICENSE.TXT"};
+  struct : PayloadNames {
+    std::set<std::string> upper = {"NOTES.EXE", "MANUAL.HTML", "LICENSE.TXT"};
+    bool Holds(const std::string& name) const override { return upper.count(UpperCase(name)) != 0; }
+    void erase(const std::string& name) { upper.erase(name); }
+  } payload;
   EXPECT_TRUE(LintInstallScript(kGoodScript, &payload).empty()) << Describe(LintInstallScript(kGoodScript, &payload));
 
   payload.erase("MANUAL.HTML");

@@ -694,7 +694,7 @@ TEST(ScanListNamesTest, CountAgainstTheSetsLimits) {
     ScanListNames(list, 10, nearlyFullBytes);
     ADD_FAILURE() << "no exception";
   } catch (const ESegError& e) {
-    EXPECT_EQ(e.Message(), "(TSegReader) The names in the scan lists take more than 16777216 bytes");
+    EXPECT_EQ(e.Message(), "(TSegReader) The names in the scan lists take more than 8388608 bytes");
   }
 }
 

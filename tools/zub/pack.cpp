@@ -13,7 +13,7 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <deque>
 #include <set>
 
 #include "archive/arc_methods.h"
@@ -25,6 +25,7 @@
 #include "script/profile_reader.h"
 #include "script/script_lint.h"
 #include "segment/seg_records.h"
+#include "segment/seg_set_reader.h"
 #include "segment/seg_writer.h"
 #include "tools/zub/cli_common.h"
 #include "tools/zub/dist_reader.h"
@@ -83,20 +84,46 @@ namespace {
 constexpr int64_t kFloppyBytes = 2847 * 512;
 constexpr int64_t kFloppyCluster = 512;
 
+// A payload of up to the most files a set holds is kept in memory, so a file
+// takes no more than it must: its directory is an index, and its host name
+// is kept only where it differs from the stored one.
 struct PayloadFile {
-  std::string Path;     // core path
-  std::string RelDir;   // directory relative to the payload in the setup program's code page, "" for the top
-  std::string Name;     // as stored: the setup program's code page
+  std::string Name;      // as stored: the setup program's code page
+  // The name in its host directory when it is not Name in UTF-8 (hardly
+  // ever), or the absolute host path of a file from outside the payload.
+  std::unique_ptr<std::string> HostName;
   int64_t Size = 0;
+  uint32_t Dir = 0;      // in PayloadScan::Dirs
 };
 
-// What the walk of the payload found besides its files.
+// A deque: growing it never holds the old and the new copy at once.
+using PayloadFiles = std::deque<PayloadFile>;
+
+// What the walk of the payload found.
 struct PayloadScan {
-  std::vector<PayloadFile> Files;
-  std::vector<std::string> Dirs;      // as RelDir
+  PayloadFiles Files;
+  std::vector<std::string> Dirs;      // relative to the payload in the setup program's code page, "" for the top
+  std::vector<std::string> HostDirs;  // the same directories as host paths
+  int64_t NameBytes = 0;              // of the stored names
+  bool TooMany = false;               // the walk stopped past what a set holds
   MessageList LeftOut;                // files and directories not packed, and why
   std::vector<std::string> BadNames;  // names the setup program cannot create
+
+  std::string HostFile(const PayloadFile& f) const {
+    if (f.HostName && (*f.HostName)[0] == '/') return *f.HostName;
+    return HostDirs[f.Dir] + "/" + (f.HostName ? *f.HostName : Cp1252ToUtf8(f.Name));
+  }
 };
+
+// Room for the records of one scan list: what the setup program reads of
+// one, less what the compressed file that carries it adds when it is stored.
+constexpr int64_t kScanListRoom = kMaxScanListBytes - 4096;
+
+// Whether a set can name files and names: the setup program's reader takes
+// no more (the setup program's own two files in the payload aside).
+bool SetHolds(size_t files, int64_t nameBytes, size_t extraFiles = 0) {
+  return files <= static_cast<size_t>(kMaxScanNames) + extraFiles && nameBytes <= kMaxScanNameBytes + 22 * static_cast<int64_t>(extraFiles);
+}
 
 // A host name as the setup program stores it, or "" with the reason in problem.
 std::string StoredName(const std::string& hostName, std::string& problem) {
@@ -124,11 +151,22 @@ void Scan(const std::string& hostDir, const std::string& rel, const std::string&
   while (dirent* e = readdir(d)) {
     const std::string name = e->d_name;
     if (name != "." && name != "..") names.push_back(name);
+    // More entries than a set holds files are not kept to be sorted.
+    if (names.size() > static_cast<size_t>(kMaxScanNames) + 2) {
+      scan.TooMany = true;
+      break;
+    }
   }
   closedir(d);
+  if (scan.TooMany) return;
   std::sort(names.begin(), names.end());
+  const uint32_t dir = static_cast<uint32_t>(scan.Dirs.size());
   scan.Dirs.push_back(rel);
-  for (const std::string& name : names) {
+  scan.HostDirs.push_back(hostDir);
+  for (std::string& entry : names) {
+    if (scan.TooMany) return;
+    // Each name leaves the list as it is walked, as its file joins the scan.
+    const std::string name = std::move(entry);
     const std::string host = hostDir + "/" + name;
     const std::string shown = shownRel.empty() ? name : shownRel + "/" + name;
     struct stat link, st;
@@ -143,7 +181,7 @@ void Scan(const std::string& hostDir, const std::string& rel, const std::string&
       continue;
     }
     std::string problem;
-    const std::string stored = StoredName(name, problem);
+    std::string stored = StoredName(name, problem);
     if (stored.empty()) {
       scan.BadNames.push_back(PrintableHost(shown) + ": " + problem);
       continue;
@@ -156,7 +194,12 @@ void Scan(const std::string& hostDir, const std::string& rel, const std::string&
       }
       Scan(host, rel.empty() ? stored : rel + "\\" + stored, shown, scan, walked);
     } else {
-      scan.Files.push_back({CorePath(host), rel, stored, static_cast<int64_t>(st.st_size)});
+      scan.NameBytes += static_cast<int64_t>(stored.size());
+      std::unique_ptr<std::string> hostName;
+      if (name != stored && Cp1252ToUtf8(stored) != name) hostName = std::make_unique<std::string>(name);
+      scan.Files.push_back({std::move(stored), std::move(hostName), static_cast<int64_t>(st.st_size), dir});
+      // The walk stops where memory would grow past what a set can hold.
+      if (!SetHolds(scan.Files.size(), scan.NameBytes, 2)) scan.TooMany = true;
     }
   }
 }
@@ -274,29 +317,72 @@ std::string SetupProgramKind(const std::string& path, const std::string& shownAs
   }
 }
 
-// Payload files that would meet in the setup program's flat work folder:
-// same names without regard to case, and names of the setup program's own
-// files, which it copies there first.
-std::vector<std::string> FlatNameCollisions(const std::vector<PayloadFile>& files) {
-  std::map<std::string, std::vector<const PayloadFile*>> byName;
-  for (const PayloadFile& f : files) byName[UpperCase(f.Name)].push_back(&f);
-  std::vector<std::string> collisions;
-  for (const auto& entry : byName) {
-    const bool setupFile = entry.first == "INSTALL.EXE" || entry.first == "INSTALL.CFG";
-    if (entry.second.size() < 2 && !setupFile) continue;
-    const std::string& name = entry.second.front()->Name;
-    std::string line = Printable(name) + ":";
-    for (const PayloadFile* f : entry.second) {
-      std::string shown = f->RelDir.empty() ? f->Name : f->RelDir + "\\" + f->Name;
-      for (char& c : shown)
-        if (c == '\\') c = '/';
-      line += " " + Printable(shown);
-    }
-    if (setupFile) line += " (and the setup program's own " + Printable(name) + ")";
-    collisions.push_back(line);
+// The payload's files by their names folded to upper case, as the flat work
+// folder meets them: a sorted table of a hash of each folded name and the
+// file's index, 16 bytes a file, the names compared where hashes meet.
+class FlatNames : public PayloadNames {
+ public:
+  explicit FlatNames(const PayloadFiles& files) : files_(files) {
+    byName_.reserve(files.size());
+    for (uint32_t i = 0; i < files.size(); ++i) byName_.push_back({HashOf(files[i].Name), i});
+    std::sort(byName_.begin(), byName_.end(), [this](const Entry& a, const Entry& b) {
+      if (a.Hash != b.Hash) return a.Hash < b.Hash;
+      const int c = CompareText(files_[a.Index].Name, files_[b.Index].Name);
+      return c != 0 ? c < 0 : a.Index < b.Index;
+    });
   }
-  return collisions;
-}
+
+  bool Holds(const std::string& name) const override {
+    const uint64_t hash = HashOf(name);
+    auto at = std::lower_bound(byName_.begin(), byName_.end(), hash,
+                               [](const Entry& e, uint64_t h) { return e.Hash < h; });
+    for (; at != byName_.end() && at->Hash == hash; ++at)
+      if (SameText(files_[at->Index].Name, name)) return true;
+    return false;
+  }
+
+  // Names that meet in the work folder: same names without regard to case,
+  // and names of the setup program's own files, which it copies there first.
+  // One line a name, with the files of that name.
+  std::vector<std::string> Collisions(const PayloadScan& scan) const {
+    std::vector<std::string> collisions;
+    for (size_t first = 0, end; first < byName_.size(); first = end) {
+      const std::string& name = files_[byName_[first].Index].Name;
+      end = first + 1;
+      while (end < byName_.size() && byName_[end].Hash == byName_[first].Hash &&
+             SameText(files_[byName_[end].Index].Name, name))
+        ++end;
+      const bool setupFile = SameText(name, "install.exe") || SameText(name, "install.cfg");
+      if (end - first < 2 && !setupFile) continue;
+      std::string line = Printable(name) + ":";
+      for (size_t i = first; i < end; ++i) {
+        const PayloadFile& f = files_[byName_[i].Index];
+        std::string shown = scan.Dirs[f.Dir].empty() ? f.Name : scan.Dirs[f.Dir] + "\\" + f.Name;
+        for (char& c : shown)
+          if (c == '\\') c = '/';
+        line += " " + Printable(shown);
+      }
+      if (setupFile) line += " (and the setup program's own " + Printable(name) + ")";
+      collisions.push_back(line);
+    }
+    std::sort(collisions.begin(), collisions.end());
+    return collisions;
+  }
+
+ private:
+  struct Entry {
+    uint64_t Hash;
+    uint32_t Index;
+  };
+  static uint64_t HashOf(const std::string& name) {
+    uint64_t h = 14695981039346656037ull;
+    for (char c : UpperCase(name)) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    return h;
+  }
+
+  const PayloadFiles& files_;
+  std::vector<Entry> byName_;
+};
 
 TCompressionMethod ParseMethod(const std::string& name) {
   const CompressionMethod* method = FindMethodByName(name);
@@ -371,14 +457,21 @@ int RunPack(const std::vector<std::string>& argv) {
     if (::stat(HostPath(payload).c_str(), &st) == 0) walked.insert({st.st_dev, st.st_ino});
   }
   Scan(HostPath(payload), "", "", scan, walked);
-  std::vector<std::string>& dirs = scan.Dirs;
+  const std::vector<std::string>& dirs = scan.Dirs;
   // The setup program and its script travel beside the segments, not inside them.
-  std::vector<PayloadFile> files;
-  for (const PayloadFile& f : scan.Files) {
-    if (f.RelDir.empty() && (SameText(f.Name, "install.cfg") || SameText(f.Name, "install.exe"))) continue;
-    if (SameText(f.Path, scriptPath)) continue;
-    files.push_back(f);
-  }
+  PayloadFiles& files = scan.Files;
+  files.erase(std::remove_if(files.begin(), files.end(),
+                             [&](const PayloadFile& f) {
+                               return (f.Dir == 0 && (SameText(f.Name, "install.cfg") || SameText(f.Name, "install.exe"))) ||
+                                      SameText(CorePath(scan.HostFile(f)), scriptPath);
+                             }),
+              files.end());
+  int64_t nameBytes = 0;
+  for (const PayloadFile& f : files) nameBytes += static_cast<int64_t>(f.Name.size());
+  const std::string tooMany = "the payload holds more files than one set of the setup program names (at most " +
+                              std::to_string(kMaxScanNames) + " files, whose names take at most " +
+                              std::to_string(kMaxScanNameBytes) + " bytes): nothing written";
+  if (scan.TooMany || !SetHolds(files.size(), nameBytes)) throw EDistError(tooMany);
   if (!scan.BadNames.empty()) {
     std::fprintf(stderr, "zub: names in the payload %s that the setup program cannot create:\n",
                  HostPath(payload).c_str());
@@ -388,7 +481,8 @@ int RunPack(const std::vector<std::string>& argv) {
   }
   scan.LeftOut.Print("zub: warning: ", "entries left out");
 
-  const std::vector<std::string> collisions = FlatNameCollisions(files);
+  auto flat = std::make_unique<FlatNames>(files);
+  const std::vector<std::string> collisions = flat->Collisions(scan);
   if (!collisions.empty()) {
     std::fprintf(stderr,
                  "zub: the setup program expands every payload file into one folder, so file names must be unique "
@@ -401,20 +495,20 @@ int RunPack(const std::vector<std::string>& argv) {
     return kExitBadData;
   }
 
-  PayloadNames names;
-  for (const PayloadFile& f : files) names.insert(UpperCase(f.Name));
   // The uninstaller the script installs is part of the payload before the script is checked against it.
   ProfileReader scriptReader(scriptText);
   std::vector<std::string> shipWarnings;
   const std::string uninstaller =
-      UninstallerToShip(ReadInstallScript(scriptReader).Settings, names.count(UpperCase(kUninstallerName)) != 0,
+      UninstallerToShip(ReadInstallScript(scriptReader).Settings, flat->Holds(kUninstallerName),
                         a.Value("--uninstaller"), setupExe, shipWarnings);
   if (!uninstaller.empty()) {
-    files.push_back({uninstaller, "", kUninstallerName, fs.FileSize(uninstaller)});
-    names.insert(UpperCase(kUninstallerName));
+    files.push_back({kUninstallerName, std::make_unique<std::string>(HostPath(uninstaller)), fs.FileSize(uninstaller), 0});
+    if (!SetHolds(files.size(), nameBytes + static_cast<int64_t>(files.back().Name.size()))) throw EDistError(tooMany);
+    flat = std::make_unique<FlatNames>(files);
   }
   for (const std::string& w : shipWarnings) std::fprintf(stderr, "zub: warning: %s\n", w.c_str());
-  const ScriptFindings found = LintInstallScript(scriptText, &names);
+  const ScriptFindings found = LintInstallScript(scriptText, flat.get());
+  flat.reset();
   PrintFindings(stderr, scriptName, found);
   if (found.Errors) {
     std::fprintf(stderr, "zub: nothing written: %s cannot install as written (%s above; see %s)\n",
@@ -457,47 +551,63 @@ int RunPack(const std::vector<std::string>& argv) {
   std::vector<std::string> temps;
   size_t done = 0;
   try {
-    for (const std::string& rel : dirs) {
+    // The files of each directory, in one pass over them all. Empty files
+    // first: the setup program's expansion stops once the sizes written reach
+    // the archive's TotalSize, so an empty file after the last byte would
+    // never be written.
+    std::vector<std::vector<const PayloadFile*>> byDir(dirs.size());
+    for (const PayloadFile& f : files)
+      if (f.Size == 0) byDir[f.Dir].push_back(&f);
+    for (const PayloadFile& f : files)
+      if (f.Size != 0) byDir[f.Dir].push_back(&f);
+    for (size_t dir = 0; dir < dirs.size(); ++dir) {
+      const std::string& rel = dirs[dir];
       std::vector<const PayloadFile*> members;
-      // Empty files first: the setup program's expansion stops once the sizes
-      // written reach the archive's TotalSize, so an empty file after the last
-      // byte would never be written.
-      for (const PayloadFile& f : files)
-        if (f.RelDir == rel && f.Size == 0) members.push_back(&f);
-      for (const PayloadFile& f : files)
-        if (f.RelDir == rel && f.Size != 0) members.push_back(&f);
+      members.swap(byDir[dir]);
       if (members.empty()) continue;
       // The setup program reads a template and a scan record into an 8192-byte buffer.
       if (rel.size() + 4 > 8191) throw EDistError("payload directory name too long for a template: " + rel);
-      TSegSetArchive arc;
-      arc.Template = rel.empty() ? "*.*" : rel + "\\*.*";
-      arc.ArchiveFile = stage + "\\archive-" + std::to_string(archives.size()) + ".tmp";
-      temps.push_back(arc.ArchiveFile);
-      {
-        std::unique_ptr<FileStream> out = fs.Create(arc.ArchiveFile);
-        TArcWriter writer(*out, MethodIdOf(method));
-        writer.StoreIfNotSmaller = true;
-        writer.ScratchFile = arc.ArchiveFile + ".coded";
-        temps.push_back(writer.ScratchFile);
-        for (const PayloadFile* f : members) {
-          progress.Show("packing " + std::to_string(++done) + "/" + std::to_string(files.size()) + " " +
-                        Printable(f->Name));
-          TArcMemberDef def;
-          def.Name = f->Name;
-          def.Method = method;
-          writer.AddFile(f->Path, def);
-          arc.ScanNames.push_back(f->Name);
+      // A directory whose scan list would pass what the setup program reads
+      // of one goes into as many archives of the same template as it needs.
+      for (size_t from = 0, to; from < members.size(); from = to) {
+        size_t longest = 0;
+        for (to = from; to < members.size(); ++to) {
+          const size_t l = std::max(longest, members[to]->Name.size());
+          if ((to - from + 1) * (l + 1) > static_cast<size_t>(kScanListRoom)) break;
+          longest = l;
         }
-        // An archive of empty files alone would expand nothing with TotalSize 0.
-        if (writer.TotalSize() == 0) writer.SetTotalSize(1);
-        writer.Finish();
+        TSegSetArchive arc;
+        arc.Template = rel.empty() ? "*.*" : rel + "\\*.*";
+        arc.ArchiveFile = stage + "\\archive-" + std::to_string(archives.size()) + ".tmp";
+        temps.push_back(arc.ArchiveFile);
+        {
+          std::unique_ptr<FileStream> out = fs.Create(arc.ArchiveFile);
+          TArcWriter writer(*out, MethodIdOf(method));
+          writer.StoreIfNotSmaller = true;
+          writer.ScratchFile = arc.ArchiveFile + ".coded";
+          temps.push_back(writer.ScratchFile);
+          for (size_t i = from; i < to; ++i) {
+            const PayloadFile* f = members[i];
+            progress.Show("packing " + std::to_string(++done) + "/" + std::to_string(files.size()) + " " +
+                          Printable(f->Name));
+            TArcMemberDef def;
+            def.Name = f->Name;
+            def.Method = method;
+            writer.AddFile(CorePath(scan.HostFile(*f)), def);
+          }
+          // An archive of empty files alone would expand nothing with TotalSize 0.
+          if (writer.TotalSize() == 0) writer.SetTotalSize(1);
+          writer.Finish();
+        }
+        // The scan list's records, each name NUL-padded, made in place.
+        arc.RecordLen = static_cast<int32_t>(longest + 1);
+        std::vector<uint8_t> records((to - from) * static_cast<size_t>(arc.RecordLen), 0);
+        for (size_t i = from; i < to; ++i)
+          std::memcpy(records.data() + (i - from) * static_cast<size_t>(arc.RecordLen), members[i]->Name.data(),
+                      members[i]->Name.size());
+        arc.ScanListData = CompressScanList(std::move(records));
+        archives.push_back(std::move(arc));
       }
-      size_t longest = 0;
-      for (const std::string& n : arc.ScanNames) longest = std::max(longest, n.size());
-      arc.RecordLen = static_cast<int32_t>(longest + 1);
-      std::vector<uint8_t> scan = MakeCompressedScanList(arc.ScanNames, arc.RecordLen);
-      arc.ScanListData = scan;
-      archives.push_back(std::move(arc));
     }
 
     // Where the stream is cut: every segment at most the disk size; on floppies

@@ -404,6 +404,41 @@ TEST_F(ZubTest, PackRefusesNamesThatMeetInTheWorkFolder) {
   EXPECT_NE(p.Err.find("caf\xc3\xa9.txt: a/caf\xc3\xa9.txt b/caf\xc3\xa9.txt"), std::string::npos) << p.Err;
 }
 
+// A set names at most so many files in so many bytes of names, and one scan
+// list holds at most so many bytes: pack refuses a payload past the first and
+// splits a directory past the second into archives of the same template,
+// which the setup program's reader takes.
+TEST_F(ZubTest, PackKeepsWithinWhatOneSetHolds) {
+  const fs::path payload = MakePayload(1000);
+  const std::string longName(240, 'n');
+  char name[256];
+  fs::create_directories(payload / "many");
+  for (int i = 0; i < 34000; ++i) {
+    std::snprintf(name, sizeof name, "%s%06d.txt", longName.c_str(), i);
+    std::ofstream(payload / "many" / name);
+    if (i == 0) ASSERT_TRUE(fs::exists(payload / "many" / name));
+  }
+  const fs::path dist = root_ / "dist";
+  Result p = Pack(payload, dist, "--force");
+  EXPECT_EQ(p.Exit, 1);
+  EXPECT_NE(p.Err.find("more files than one set of the setup program names"), std::string::npos) << p.Err;
+  EXPECT_FALSE(fs::exists(dist / "disk.001"));
+
+  for (int i = 17000; i < 34000; ++i) {
+    std::snprintf(name, sizeof name, "%s%06d.txt", longName.c_str(), i);
+    fs::remove(payload / "many" / name);
+  }
+  p = Pack(payload, dist, "--force");
+  ASSERT_EQ(p.Exit, 0) << p.Err;
+  Result l = Zub("list " + Quote(dist.string()));
+  size_t manyArchives = 0;
+  for (size_t at = l.Out.find("template  many\\*.*"); at != std::string::npos;
+       at = l.Out.find("template  many\\*.*", at + 1))
+    ++manyArchives;
+  EXPECT_EQ(manyArchives, 2u) << l.Out.substr(0, 3000);
+  EXPECT_EQ(Zub("test " + Quote(dist.string()) + " --quiet").Exit, 0);
+}
+
 // A script is read whole: one that is no regular file or is larger than a
 // script may be is refused by name, by zub script and zub pack alike, and no
 // set is written; the findings of a long bad script are listed up to a limit
