@@ -1,7 +1,7 @@
-// Writes the distribution that costs zub most memory for its size: four
+// Writes the distribution that costs zub most memory for its size: two
 // archives of one stored member each, whose scan lists together name the
-// most files in the most name bytes the reader takes (262,120 names of 61
-// characters, about 16 MB). scripts/bench-zub-many times zub on it.
+// most files in the most name bytes the reader takes (262,132 names of 31
+// characters, about 8 MB). scripts/bench-zub-many times zub on it.
 //
 //   scan_limit_set DIR
 #include <cstdio>
@@ -20,11 +20,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: scan_limit_set DIR\n");
     return 2;
   }
-  constexpr int kLists = 4;
-  constexpr int32_t kRecord = 64;
+  constexpr int kLists = 2;
+  constexpr int32_t kRecord = 32;
   // Each list stays under the size of one scan list, all of them under the names' limits.
   constexpr int kNamesPerList = kMaxScanListBytes / kRecord - 6;
   static_assert(int64_t{kLists} * kNamesPerList <= kMaxScanNames, "more names than the reader takes");
+  static_assert(int64_t{kLists} * kNamesPerList * (kRecord - 1) <= kMaxScanNameBytes, "more name bytes than it takes");
   std::vector<TSegSetArchive> archives;
   for (int a = 0; a < kLists; ++a) {
     MemoryStream archive;
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     arc.RecordLen = kRecord;
     for (int i = 0; i < kNamesPerList - 1; ++i) {
       char name[kRecord];
-      std::snprintf(name, sizeof name, "n%02d-%06d-%s", a, i, std::string(50, 'q').c_str());
+      std::snprintf(name, sizeof name, "n%d-%06d-%s", a, i, std::string(21, 'q').c_str());
       arc.ScanNames.push_back(name);
     }
     arc.ScanNames.push_back(member);
