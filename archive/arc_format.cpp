@@ -6,6 +6,7 @@
 #include "archive/arc_methods.h"
 #include "archive/member_reader.h"
 #include "base/ansi_string.h"
+#include "base/exceptions.h"
 #include "base/file_system.h"
 #include "base/little_endian.h"
 
@@ -123,16 +124,29 @@ bool NameInList(const TArcNameList& List, const std::string& name) {
 }
 
 FoldedNameIndex::FoldedNameIndex(const TArcNameList& names) {
-  folded_.reserve(names.Count());
-  for (const TArcNameList::Entry& e : names.Items) folded_.push_back(UpperCase(e.Text));
-  std::sort(folded_.begin(), folded_.end());
-  folded_.erase(std::unique(folded_.begin(), folded_.end()), folded_.end());
+  size_t bytes = 0;
+  for (const TArcNameList::Entry& e : names.Items) bytes += e.Text.size();
+  if (bytes > UINT32_MAX || names.Count() >= UINT32_MAX) throw Exception("Too many names to look up");
+  folded_.reserve(bytes);
+  start_.reserve(names.Count() + 1);
+  for (const TArcNameList::Entry& e : names.Items) {
+    start_.push_back(static_cast<uint32_t>(folded_.size()));
+    folded_ += UpperCase(e.Text);
+  }
+  start_.push_back(static_cast<uint32_t>(folded_.size()));
+  sorted_.resize(names.Count());
+  for (uint32_t i = 0; i < sorted_.size(); ++i) sorted_[i] = i;
+  std::sort(sorted_.begin(), sorted_.end(), [this](uint32_t a, uint32_t b) { return Name(a) < Name(b); });
+  sorted_.erase(std::unique(sorted_.begin(), sorted_.end(), [this](uint32_t a, uint32_t b) { return Name(a) == Name(b); }),
+                sorted_.end());
+  sorted_.shrink_to_fit();
 }
 
 int64_t FoldedNameIndex::Find(const std::string& name) const {
   const std::string key = UpperCase(name);
-  auto it = std::lower_bound(folded_.begin(), folded_.end(), key);
-  return it != folded_.end() && *it == key ? it - folded_.begin() : -1;
+  auto it = std::lower_bound(sorted_.begin(), sorted_.end(), key,
+                             [this](uint32_t entry, const std::string& k) { return Name(entry) < std::string_view(k); });
+  return it != sorted_.end() && Name(*it) == key ? it - sorted_.begin() : -1;
 }
 
 void ReadCatalogue(Stream& stream, TArcNameList& List, const TRecognizeEvent& onRecognize) {

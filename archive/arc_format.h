@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/arc_types.h"
@@ -125,17 +126,25 @@ bool NameInList(const TArcNameList& List, const std::string& name);
 
 // The names of a list folded to upper case (ASCII letters only), sorted: a
 // look-up costs the logarithm of the list's length, so that selecting members
-// by a scan list stays linear in the members.
+// by a scan list stays linear in the members. The folded names are kept in
+// one block, with 8 bytes a name besides, since a set's lists may name a
+// quarter of a million files.
 class FoldedNameIndex {
  public:
   explicit FoldedNameIndex(const TArcNameList& names);
   // Where name stands among the distinct folded names (0 .. Size() - 1); -1 when absent.
   int64_t Find(const std::string& name) const;
   bool Contains(const std::string& name) const { return Find(name) >= 0; }
-  size_t Size() const { return folded_.size(); }
+  size_t Size() const { return sorted_.size(); }
 
  private:
-  std::vector<std::string> folded_;
+  std::string_view Name(uint32_t entry) const {
+    return std::string_view(folded_).substr(start_[entry], start_[entry + 1] - start_[entry]);
+  }
+
+  std::string folded_;            // every folded name, in list order
+  std::vector<uint32_t> start_;   // where each begins in folded_, and its end last
+  std::vector<uint32_t> sorted_;  // the distinct names, as entries, in order
 };
 
 // Appends one entry per member to list (name + TArcMemberInfo). Files shorter

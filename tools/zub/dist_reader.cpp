@@ -163,6 +163,11 @@ std::string DescribeArchive(const DistArchive& arc) {
 }
 
 std::string MemberPlace(const DistArchive& arc, const DistMember& m) {
+  const std::string s = ArchivePlace(arc, m);
+  return s + (s.empty() ? "" : ", ") + "member " + Printable(m.Name);
+}
+
+std::string ArchivePlace(const DistArchive& arc, const DistMember& m) {
   std::string s;
   if (!m.Segment.empty()) {
     s = m.Segment;
@@ -172,7 +177,7 @@ std::string MemberPlace(const DistArchive& arc, const DistMember& m) {
   s += "archive " + std::to_string(arc.Index);
   if (!arc.Template.empty()) s += " (" + Printable(arc.Template) + ")";
   if (arc.StartSegment.empty() && m.Segment.empty()) s = "";
-  return s + (s.empty() ? "" : ", ") + "member " + Printable(m.Name);
+  return s;
 }
 
 DistLocation LocateDistribution(const std::string& hostPath) {

@@ -98,5 +98,7 @@ DistSummary WalkDistribution(const DistLocation& where, DistVisitor& visitor);
 std::string DescribeArchive(const DistArchive& arc);
 // The same with the member: "disk.002 to disk.003, archive 1 (data\*.*), member a.txt".
 std::string MemberPlace(const DistArchive& arc, const DistMember& m);
+// The same without the member: its segments and archive, "" for a lone compressed file.
+std::string ArchivePlace(const DistArchive& arc, const DistMember& m);
 
 }  // namespace zub

@@ -1,7 +1,10 @@
 // zub extract: writes the files that the setup program expands.
 #include <cinttypes>
 #include <cstdio>
-#include <map>
+#include <deque>
+#include <random>
+#include <unordered_map>
+#include <vector>
 
 #include "archive/member_decoder.h"
 #include "base/ansi_string.h"
@@ -131,14 +134,22 @@ class ExtractVisitor : public CheckingVisitor {
                          (written.Replaced == "a link" ? ", what it points to is not touched" : ""));
     // A later member of the same name replaces the file, as in the setup
     // program's work folder: the file is counted once, with its last content.
-    const std::string key = UpperCase(shown);
-    auto earlier = writtenFiles_.find(key);
-    if (earlier != writtenFiles_.end()) {
-      Warnings.push_back(MemberPlace(arc, m) + ": replaces the file of the same name written from " +
-                         earlier->second.Place + " (the setup program keeps the last one too)");
-      bytes_ -= earlier->second.Size;
+    WrittenFile& file = writtenFiles_[KeyOf(UpperCase(shown))];
+    if (file.Known) {
+      const std::string& place = places_[file.Place];
+      Warnings.push_back(MemberPlace(arc, m) + ": replaces the file of the same name written from " + place +
+                         (place.empty() ? "" : ", ") + "member " +
+                         Printable(std::string(names_.begin() + file.NameAt,
+                                               names_.begin() + file.NameAt + file.NameLength)) +
+                         " (the setup program keeps the last one too)");
+      bytes_ -= file.Size;
     }
-    writtenFiles_[key] = {MemberPlace(arc, m), m.Header.ExpandedSize};
+    file.Known = true;
+    file.Place = PlaceOf(ArchivePlace(arc, m));
+    file.NameAt = names_.size();
+    file.NameLength = static_cast<uint32_t>(m.Name.size());
+    names_.insert(names_.end(), m.Name.begin(), m.Name.end());
+    file.Size = m.Header.ExpandedSize;
     bytes_ += m.Header.ExpandedSize;
     progress_.Show("extracting " + (m.Segment.empty() ? "" : m.Segment + " ") + Printable(m.Name));
   }
@@ -147,11 +158,38 @@ class ExtractVisitor : public CheckingVisitor {
   int64_t bytes_ = 0;
 
  private:
+  // The files written, a quarter of a million in a few MB: each is known by
+  // a hash of its path folded to upper case, seeded anew for every run so
+  // that no distribution can be made to have two paths meet (which would
+  // only miscount them); the member that wrote it by its archive's place,
+  // kept once, and its name, kept in one block.
   struct WrittenFile {
-    std::string Place;  // the member that wrote it
+    bool Known = false;
+    uint32_t Place = 0;  // in places_
+    size_t NameAt = 0;   // in names_
+    uint32_t NameLength = 0;
     int64_t Size = 0;
   };
-  std::map<std::string, WrittenFile> writtenFiles_;  // by upper-cased path
+  uint64_t KeyOf(const std::string& folded) const {
+    uint64_t h = seed_;
+    for (char c : folded) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    // A final mix spreads the seed over every bit.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+  }
+  uint32_t PlaceOf(const std::string& place) {
+    auto at = placeIndex_.emplace(place, static_cast<uint32_t>(places_.size()));
+    if (at.second) places_.push_back(place);
+    return at.first->second;
+  }
+
+  std::unordered_map<uint64_t, WrittenFile> writtenFiles_;
+  std::vector<std::string> places_;
+  std::unordered_map<std::string, uint32_t> placeIndex_;
+  std::deque<char> names_;
+  const uint64_t seed_ = (uint64_t{std::random_device()()} << 32 ^ std::random_device()()) | 1;
   OutputFolder& out_;
   bool templates_;
   Progress& progress_;

@@ -416,7 +416,9 @@ TEST_F(ZubTest, PackKeepsWithinWhatOneSetHolds) {
   for (int i = 0; i < 34000; ++i) {
     std::snprintf(name, sizeof name, "%s%06d.txt", longName.c_str(), i);
     std::ofstream(payload / "many" / name);
-    if (i == 0) ASSERT_TRUE(fs::exists(payload / "many" / name));
+    if (i == 0) {
+      ASSERT_TRUE(fs::exists(payload / "many" / name));
+    }
   }
   const fs::path dist = root_ / "dist";
   Result p = Pack(payload, dist, "--force");
