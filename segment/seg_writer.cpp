@@ -168,12 +168,15 @@ std::vector<std::string> TSegFileSink::Finish() {
 std::vector<uint8_t> MakeScanList(const std::vector<std::string>& names, int32_t recordLen) {
   std::vector<uint8_t> out;
   if (recordLen <= 0) return out;
-  for (const std::string& n : names) {
-    size_t start = out.size();
-    out.resize(start + static_cast<size_t>(recordLen), 0);
-    std::memcpy(out.data() + start, n.data(), std::min(n.size(), static_cast<size_t>(recordLen)));
-  }
+  for (const std::string& n : names) AppendScanRecord(out, n, recordLen);
   return out;
+}
+
+void AppendScanRecord(std::vector<uint8_t>& list, const std::string& name, int32_t recordLen) {
+  if (recordLen <= 0) return;
+  const size_t start = list.size();
+  list.resize(start + static_cast<size_t>(recordLen), 0);
+  std::memcpy(list.data() + start, name.data(), std::min(name.size(), static_cast<size_t>(recordLen)));
 }
 
 std::vector<uint8_t> MakeCompressedScanList(const std::vector<std::string>& names, int32_t recordLen) {

@@ -61,6 +61,8 @@ struct TSegSetArchive {
 
 // Scan list records: each name in RecordLen bytes, NUL-padded.
 std::vector<uint8_t> MakeScanList(const std::vector<std::string>& names, int32_t recordLen);
+// Appends one such record to list.
+void AppendScanRecord(std::vector<uint8_t>& list, const std::string& name, int32_t recordLen);
 // The compressed file that carries a scan list as its only stored file.
 std::vector<uint8_t> MakeCompressedScanList(const std::vector<std::string>& names, int32_t recordLen);
 // The same for the records of a scan list made already.

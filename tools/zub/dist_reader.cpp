@@ -163,8 +163,11 @@ std::string DescribeArchive(const DistArchive& arc) {
 }
 
 std::string MemberPlace(const DistArchive& arc, const DistMember& m) {
-  const std::string s = ArchivePlace(arc, m);
-  return s + (s.empty() ? "" : ", ") + "member " + Printable(m.Name);
+  return MemberPlace(ArchivePlace(arc, m), m.Name);
+}
+
+std::string MemberPlace(const std::string& archivePlace, const std::string& memberName) {
+  return archivePlace + (archivePlace.empty() ? "" : ", ") + "member " + Printable(memberName);
 }
 
 std::string ArchivePlace(const DistArchive& arc, const DistMember& m) {

@@ -100,5 +100,7 @@ std::string DescribeArchive(const DistArchive& arc);
 std::string MemberPlace(const DistArchive& arc, const DistMember& m);
 // The same without the member: its segments and archive, "" for a lone compressed file.
 std::string ArchivePlace(const DistArchive& arc, const DistMember& m);
+// A member's place from those two parts.
+std::string MemberPlace(const std::string& archivePlace, const std::string& memberName);
 
 }  // namespace zub

@@ -136,12 +136,9 @@ class ExtractVisitor : public CheckingVisitor {
     // program's work folder: the file is counted once, with its last content.
     WrittenFile& file = writtenFiles_[KeyOf(UpperCase(shown))];
     if (file.Known) {
-      const std::string& place = places_[file.Place];
-      Warnings.push_back(MemberPlace(arc, m) + ": replaces the file of the same name written from " + place +
-                         (place.empty() ? "" : ", ") + "member " +
-                         Printable(std::string(names_.begin() + file.NameAt,
-                                               names_.begin() + file.NameAt + file.NameLength)) +
-                         " (the setup program keeps the last one too)");
+      const std::string earlier(names_.begin() + file.NameAt, names_.begin() + file.NameAt + file.NameLength);
+      Warnings.push_back(MemberPlace(arc, m) + ": replaces the file of the same name written from " +
+                         MemberPlace(places_[file.Place], earlier) + " (the setup program keeps the last one too)");
       bytes_ -= file.Size;
     }
     file.Known = true;

@@ -104,6 +104,7 @@ struct PayloadScan {
   PayloadFiles Files;
   std::vector<std::string> Dirs;      // relative to the payload in the setup program's code page, "" for the top
   std::vector<std::string> HostDirs;  // the same directories as host paths
+  std::string ScriptPath;             // core path of the install script, which is not packed
   int64_t NameBytes = 0;              // of the stored names
   bool TooMany = false;               // the walk stopped past what a set holds
   MessageList LeftOut;                // files and directories not packed, and why
@@ -119,10 +120,9 @@ struct PayloadScan {
 // one, less what the compressed file that carries it adds when it is stored.
 constexpr int64_t kScanListRoom = kMaxScanListBytes - 4096;
 
-// Whether a set can name files and names: the setup program's reader takes
-// no more (the setup program's own two files in the payload aside).
-bool SetHolds(size_t files, int64_t nameBytes, size_t extraFiles = 0) {
-  return files <= static_cast<size_t>(kMaxScanNames) + extraFiles && nameBytes <= kMaxScanNameBytes + 22 * static_cast<int64_t>(extraFiles);
+// Whether one set can name these files: the setup program's reader takes no more.
+bool SetHolds(size_t files, int64_t nameBytes) {
+  return files <= static_cast<size_t>(kMaxScanNames) && nameBytes <= kMaxScanNameBytes;
 }
 
 // A host name as the setup program stores it, or "" with the reason in problem.
@@ -194,12 +194,16 @@ void Scan(const std::string& hostDir, const std::string& rel, const std::string&
       }
       Scan(host, rel.empty() ? stored : rel + "\\" + stored, shown, scan, walked);
     } else {
+      // The setup program and its script travel beside the segments, not inside them.
+      if ((rel.empty() && (SameText(stored, "install.cfg") || SameText(stored, "install.exe"))) ||
+          SameText(CorePath(host), scan.ScriptPath))
+        continue;
       scan.NameBytes += static_cast<int64_t>(stored.size());
       std::unique_ptr<std::string> hostName;
       if (name != stored && Cp1252ToUtf8(stored) != name) hostName = std::make_unique<std::string>(name);
       scan.Files.push_back({std::move(stored), std::move(hostName), static_cast<int64_t>(st.st_size), dir});
       // The walk stops where memory would grow past what a set can hold.
-      if (!SetHolds(scan.Files.size(), scan.NameBytes, 2)) scan.TooMany = true;
+      if (!SetHolds(scan.Files.size(), scan.NameBytes)) scan.TooMany = true;
     }
   }
 }
@@ -456,22 +460,14 @@ int RunPack(const std::vector<std::string>& argv) {
     struct stat st;
     if (::stat(HostPath(payload).c_str(), &st) == 0) walked.insert({st.st_dev, st.st_ino});
   }
+  scan.ScriptPath = scriptPath;
   Scan(HostPath(payload), "", "", scan, walked);
   const std::vector<std::string>& dirs = scan.Dirs;
-  // The setup program and its script travel beside the segments, not inside them.
   PayloadFiles& files = scan.Files;
-  files.erase(std::remove_if(files.begin(), files.end(),
-                             [&](const PayloadFile& f) {
-                               return (f.Dir == 0 && (SameText(f.Name, "install.cfg") || SameText(f.Name, "install.exe"))) ||
-                                      SameText(CorePath(scan.HostFile(f)), scriptPath);
-                             }),
-              files.end());
-  int64_t nameBytes = 0;
-  for (const PayloadFile& f : files) nameBytes += static_cast<int64_t>(f.Name.size());
   const std::string tooMany = "the payload holds more files than one set of the setup program names (at most " +
                               std::to_string(kMaxScanNames) + " files, whose names take at most " +
                               std::to_string(kMaxScanNameBytes) + " bytes): nothing written";
-  if (scan.TooMany || !SetHolds(files.size(), nameBytes)) throw EDistError(tooMany);
+  if (scan.TooMany) throw EDistError(tooMany);
   if (!scan.BadNames.empty()) {
     std::fprintf(stderr, "zub: names in the payload %s that the setup program cannot create:\n",
                  HostPath(payload).c_str());
@@ -503,7 +499,8 @@ int RunPack(const std::vector<std::string>& argv) {
                         a.Value("--uninstaller"), setupExe, shipWarnings);
   if (!uninstaller.empty()) {
     files.push_back({kUninstallerName, std::make_unique<std::string>(HostPath(uninstaller)), fs.FileSize(uninstaller), 0});
-    if (!SetHolds(files.size(), nameBytes + static_cast<int64_t>(files.back().Name.size()))) throw EDistError(tooMany);
+    scan.NameBytes += static_cast<int64_t>(files.back().Name.size());
+    if (!SetHolds(files.size(), scan.NameBytes)) throw EDistError(tooMany);
     flat = std::make_unique<FlatNames>(files);
   }
   for (const std::string& w : shipWarnings) std::fprintf(stderr, "zub: warning: %s\n", w.c_str());
@@ -599,12 +596,11 @@ int RunPack(const std::vector<std::string>& argv) {
           if (writer.TotalSize() == 0) writer.SetTotalSize(1);
           writer.Finish();
         }
-        // The scan list's records, each name NUL-padded, made in place.
+        // The scan list's records, made from the files' own names.
         arc.RecordLen = static_cast<int32_t>(longest + 1);
-        std::vector<uint8_t> records((to - from) * static_cast<size_t>(arc.RecordLen), 0);
-        for (size_t i = from; i < to; ++i)
-          std::memcpy(records.data() + (i - from) * static_cast<size_t>(arc.RecordLen), members[i]->Name.data(),
-                      members[i]->Name.size());
+        std::vector<uint8_t> records;
+        records.reserve((to - from) * static_cast<size_t>(arc.RecordLen));
+        for (size_t i = from; i < to; ++i) AppendScanRecord(records, members[i]->Name, arc.RecordLen);
         arc.ScanListData = CompressScanList(std::move(records));
         archives.push_back(std::move(arc));
       }

@@ -46,12 +46,9 @@ const char* const kScriptHelp =
     "unless --force. Sections, keys, items and macros are described in\n"
     "docs/install-script.md.\n";
 
-// A text of the script (ANSI) as the terminal shows it, control bytes escaped.
-std::string P(const std::string& ansi) { return Printable(ansi); }
-
 void PrintList(const char* section, const std::vector<std::string>& items) {
   std::printf("\n[%s] %zu item%s\n", section, items.size(), items.size() == 1 ? "" : "s");
-  for (size_t i = 0; i < items.size(); ++i) std::printf("  %2zu  %s\n", i + 1, P(items[i]).c_str());
+  for (size_t i = 0; i < items.size(); ++i) std::printf("  %2zu  %s\n", i + 1, Printable(items[i]).c_str());
 }
 
 void PrintScript(const InstallScript& script, const std::string& destination, const InstallPlaces& places) {
@@ -59,21 +56,21 @@ void PrintScript(const InstallScript& script, const std::string& destination, co
   auto yn = [](bool b) { return b ? "yes" : "no"; };
   std::printf("[Setup - Main]\n");
   std::printf("  Install Disks         %d\n", s.InstallDisks);
-  std::printf("  Install Dir           %s\n", P(s.InstallDir).c_str());
-  std::printf("  Launch                %s\n", P(s.LaunchProgram).c_str());
-  std::printf("  Folder                %s\n", P(s.ProgramFolder).c_str());
+  std::printf("  Install Dir           %s\n", Printable(s.InstallDir).c_str());
+  std::printf("  Launch                %s\n", Printable(s.LaunchProgram).c_str());
+  std::printf("  Folder                %s\n", Printable(s.ProgramFolder).c_str());
   std::printf("  Add to Program Files  %s\n", yn(s.AddToProgramFiles));
   std::printf("  Show Warning Screen   %s\n", yn(s.ShowWarningScreen));
   std::printf("  Show Re-Boot          %s\n", yn(s.ShowReBoot));
   std::printf("  Work Station Prompt   %s\n", yn(s.WorkStationPrompt));
-  std::printf("  Bitmap File           %s\n", P(s.BitmapFile).c_str());
+  std::printf("  Bitmap File           %s\n", Printable(s.BitmapFile).c_str());
   std::printf("  Align                 %s\n", s.AlignCenter ? "center" : s.AlignLeft ? "left" : "right");
-  std::printf("  Version               %s\n", P(s.Version).c_str());
-  std::printf("  Publisher             %s\n", P(s.Publisher).c_str());
-  std::printf("  Header                %s (%s %d)\n", P(script.Screen.Header.Caption).c_str(),
-              P(script.Screen.Header.FontName).c_str(), script.Screen.Header.FontSize);
-  std::printf("  Header2               %s (%s %d)\n", P(script.Screen.Header2.Caption).c_str(),
-              P(script.Screen.Header2.FontName).c_str(), script.Screen.Header2.FontSize);
+  std::printf("  Version               %s\n", Printable(s.Version).c_str());
+  std::printf("  Publisher             %s\n", Printable(s.Publisher).c_str());
+  std::printf("  Header                %s (%s %d)\n", Printable(script.Screen.Header.Caption).c_str(),
+              Printable(script.Screen.Header.FontName).c_str(), script.Screen.Header.FontSize);
+  std::printf("  Header2               %s (%s %d)\n", Printable(script.Screen.Header2.Caption).c_str(),
+              Printable(script.Screen.Header2.FontName).c_str(), script.Screen.Header2.FontSize);
   std::printf("  Dither                $%06X to $%06X\n", script.Screen.DitherFrom, script.Screen.DitherTo);
   const FinishingChoice& f = script.Finish;
   std::printf("  finishing choice      %s%s\n", f.LaunchSelected ? "launch" : f.RebootSelected ? "restart" : "return",
@@ -86,19 +83,21 @@ void PrintScript(const InstallScript& script, const std::string& destination, co
   PrintList(kAutoexecSection, s.AutoexecList);
 
   const std::vector<ResolvedDirectory> table = ResolveDirectories(s.DirectoryList, places, destination);
-  std::printf("\ndirectory table for %s (Windows in %s)\n", P(destination).c_str(), P(places.WindowsDir).c_str());
-  for (const ResolvedDirectory& d : table) std::printf("  %-24s %s\n", P(d.Macro).c_str(), P(d.Path).c_str());
+  std::printf("\ndirectory table for %s (Windows in %s)\n", Printable(destination).c_str(),
+              Printable(places.WindowsDir).c_str());
+  for (const ResolvedDirectory& d : table)
+    std::printf("  %-24s %s\n", Printable(d.Macro).c_str(), Printable(d.Path).c_str());
   if (!s.LaunchProgram.empty())
-    std::printf("\nlaunch program           %s\n", P(ResolveLaunchProgram(s.LaunchProgram, table)).c_str());
+    std::printf("\nlaunch program           %s\n", Printable(ResolveLaunchProgram(s.LaunchProgram, table)).c_str());
   if (!s.RegIniList.empty()) std::printf("\nINI and registry entries\n");
   for (const std::string& item : s.RegIniList) {
     const RegIniItem r = ResolveRegIniItem(ParseRegIniItem(item), table);
     if (IsIniTarget(r.Target))
-      std::printf("  INI       %s [%s] %s=%s\n", P(IniFileOfTarget(r.Target, places.WindowsDir)).c_str(),
-                  P(r.Section).c_str(), P(r.Key).c_str(), P(r.Value).c_str());
+      std::printf("  INI       %s [%s] %s=%s\n", Printable(IniFileOfTarget(r.Target, places.WindowsDir)).c_str(),
+                  Printable(r.Section).c_str(), Printable(r.Key).c_str(), Printable(r.Value).c_str());
     else
-      std::printf("  registry  HKEY_CURRENT_USER\\%s\\%s: %s=%s\n", P(RegistryKeyOfTarget(r.Target)).c_str(),
-                  P(r.Section).c_str(), P(r.Key).c_str(), P(r.Value).c_str());
+      std::printf("  registry  HKEY_CURRENT_USER\\%s\\%s: %s=%s\n", Printable(RegistryKeyOfTarget(r.Target)).c_str(),
+                  Printable(r.Section).c_str(), Printable(r.Key).c_str(), Printable(r.Value).c_str());
   }
 }
 
@@ -116,9 +115,10 @@ void PrintFindings(std::FILE* out, const std::string& file, const ScriptFindings
   const std::string shownFile = PrintableHost(file);
   for (const ScriptFinding& f : findings.Listed) {
     if (f.Line > 0)
-      std::fprintf(out, "%s:%d: %s: %s\n", shownFile.c_str(), f.Line, FindingLevelName(f.Level), P(f.Text).c_str());
+      std::fprintf(out, "%s:%d: %s: %s\n", shownFile.c_str(), f.Line, FindingLevelName(f.Level),
+                   Printable(f.Text).c_str());
     else
-      std::fprintf(out, "%s: %s: %s\n", shownFile.c_str(), FindingLevelName(f.Level), P(f.Text).c_str());
+      std::fprintf(out, "%s: %s: %s\n", shownFile.c_str(), FindingLevelName(f.Level), Printable(f.Text).c_str());
   }
   if (findings.Count() > findings.Listed.size())
     std::fprintf(out, "%s: %zu more findings, after line %d, are not listed\n", shownFile.c_str(),
